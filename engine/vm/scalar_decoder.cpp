@@ -340,12 +340,15 @@ class Decoder {
           reads_ |= uint64_t{1} << p[1];
           if (!Push(p[1])) return false;
         } else {
-          // numel(v), length(v), size(v, k) of a real matrix v: its shape
-          // where the run holds it, as `end` is read.
+          // numel(v), length(v), size(v, k) of a real matrix, a list, a
+          // cell array or a structure array v: its shape where the run holds
+          // it, as `end` is read.
           ShapeQuestion question;
-          if (HoldsRealMatrix(p[1]) && ReadShapeQuestion(p, end_, &question) && question.query != ShapeQuery::kIsEmpty &&
+          const Shaped shaped = ShapedValue(p[1]);
+          if (shaped != Shaped::kNone && ReadShapeQuestion(p, end_, &question) &&
+              question.query != ShapeQuery::kIsEmpty &&
               (question.query != ShapeQuery::kDimension || (question.dimension >= 1 && question.dimension <= 255))) {
-            const int container = ShapeContainer(p[1]);
+            const int container = shaped == Shaped::kMatrix ? ShapeContainer(p[1]) : ElementsContainer(p[1]);
             length = question.words;
             if (container < 0 || !FitsWords(length) || !Push(depth_)) return false;
             step.kind = kStepShape;
@@ -1289,14 +1292,19 @@ class Decoder {
   // value), which `&`, `|`, `~`, a conditional jump and a store into a
   // logical variable take as it is, and arithmetic as the number 0 or 1.
   bool IsLogical(int k) const { return k >= 0 && k < depth_ && ((logicals_ >> k) & 1) != 0; }
-  // Whether variable slot `index` of the loop's frame holds a real matrix
-  // that is no scalar (when the loop is decoded; bind checks it again).
-  bool HoldsRealMatrix(int16_t index) const {
-    if (ctx_ == nullptr) return false;
+  // What variable slot `index` of the loop's frame holds when the loop is
+  // decoded (bind checks it again): a real matrix that is no scalar, the
+  // elements of a list, a cell array or a structure array, or neither.
+  enum class Shaped : uint8_t { kNone, kMatrix, kElements };
+  Shaped ShapedValue(int16_t index) const {
+    if (ctx_ == nullptr) return Shaped::kNone;
     const int32_t* const word = VariableWordOf(ctx_, variableFrame_, index);
-    if (word == nullptr || *word <= 0 || *word >= ctx_->heapCells) return false;
+    if (word == nullptr || *word <= 0 || *word >= ctx_->heapCells) return Shaped::kNone;
     const ListElementHeader record = ReadElementHeader(HeapBase(ctx_) + *word);
-    return record.flags == VAL_REAL && record.aux > 0 && record.size > 0 && record.size != 1;
+    if (record.flags == VAL_REAL && record.aux > 0 && record.size > 0 && record.size != 1) return Shaped::kMatrix;
+    const bool elements = IsListFamily(record.flags) && (record.flags & VAL_REF) == 0 &&
+                          (record.aux == LIST_PLAIN || record.aux == LIST_CELL || record.aux == LIST_STRUCT_ARRAY);
+    return elements ? Shaped::kElements : Shaped::kNone;
   }
 
   // Whether arithmetic may take the value at depth k: a number, or a

@@ -229,13 +229,24 @@ TEST(ScalarLoopSteps, LogicalsInArithmeticBesideTheirGeneralForm) {
   RunLoopsReplayedAndNot(cases);
 }
 
-// numel, length and size(v, k) of a real matrix the loop holds are steps
-// of the run, read where `end` is read: of a row, a column, a matrix, a
-// dimension past the second, a vector the loop grows and one it gives a
-// value of another shape or kind (which the instructions then take), and a
-// size asked of a dimension that is none.
-TEST(ScalarLoopSteps, ShapesOfMatricesBesideTheirGeneralForm) {
+// numel, length and size(v, k) of a real matrix, a list, a cell array or a
+// structure array the loop holds are steps of the run, read where `end` is
+// read: of a row, a column, a matrix, a dimension past the second, a
+// vector or a list the loop grows and one it gives a value of another
+// shape or kind (which the instructions then take), and a size asked of a
+// dimension that is none.
+TEST(ScalarLoopSteps, ShapesBesideTheirGeneralForm) {
   const Case cases[] = {
+      {"c = {1, 2, 3}; d = cell(2, 3); r = struct('f', {1, 2, 3, 4}); s = 0;\n"
+       "for i = 1:10, s = s + numel(c) + length(d) * size(d, 1) + size(d, 2) + numel(r) + size(r, 2); end, s",
+       "s =\n       140\n"},
+      {"r(3).f = 1; s = 0; for i = 1:10, s = s + numel(r) + size(r, 2) * 10; end, s, r(4).f = 2;\n"
+       "for i = 1:3, n = length(r); end, n",
+       "s =\n       330\nn =\n         4\n"},
+      {"c = {}; n = 0; for i = 1:20, c{end + 1} = i; n = n + numel(c); end, n, numel(c)",
+       "n =\n       210\nans =\n        20\n"},
+      {"c = {1, 2}; k = 1; s = 0; while k <= numel(c), s = s + c{k}; k = k + 1; if k == 2, c{end + 1} = 5; end, end, s, k",
+       "s =\n         8\nk =\n         4\n"},
       {"s = 0; x = 1:10; y = (1:3)'; for i = 1:20, s = s + length(x) + numel(y) * length(y); end, s",
        "s =\n       380\n"},
       {"s = 0; x = ones(3, 4); for i = 1:10, s = s + numel(x) + size(x, 1) * size(x, 2) - size(x, 3); end, s",
