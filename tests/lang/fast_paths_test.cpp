@@ -24,6 +24,7 @@
 #include "lang_cases.h"
 #include "polling_host.h"
 #include "support/oxe_runner.h"
+#include "support/stand_ins.h"
 #include "support/test_host.h"
 
 namespace oxe {
@@ -395,25 +396,15 @@ TEST(FastPaths, RangesOfARealMatrixRead) {
   RunBothWays(cases);
 }
 
-BuiltinFunction gColon = nullptr;
-int gColonCalls = 0;
-int ColonCounted(InterpContext* ctx, BuiltinCall call) {
-  ++gColonCalls;
-  return gColon(ctx, call);
-}
-
 // A stand-in in the colon's slot is called where the loop read the range's
 // elements without making it.
 TEST(FastPaths, RangesGivenAStandInAreCalled) {
   TestEngine engine;
   test::OxeSession session(engine);
-  BuiltinFunctionTable& table = BuiltinFunctions();
-  gColon = table[BuiltinFamily::colon];
-  table[BuiltinFamily::colon] = &ColonCounted;
+  const test::CountedStandIn standIn(BuiltinFamily::colon);
   const test::OxeOutcome run = session.Run("v = 1:10; s = 0; for k = 1:8, w = v(k:k+2); s = s + w(3); end, s");
-  table[BuiltinFamily::colon] = gColon;
   EXPECT_EQ(run.out, "s =\n        52\n");
-  EXPECT_EQ(gColonCalls, 9);  // 1:10 and the eight ranges
+  EXPECT_EQ(standIn.calls(), 9);  // 1:10 and the eight ranges
 }
 
 // The builtins of two real scalars with an in-place form (max, min, mod,
@@ -459,13 +450,6 @@ TEST(FastPaths, BuiltinsOfTwoRealScalars) {
   RunBothWays(cases);
 }
 
-BuiltinFunction gMinMax = nullptr;
-int gMinMaxCalls = 0;
-int MinMaxCounted(InterpContext* ctx, BuiltinCall call) {
-  ++gMinMaxCalls;
-  return gMinMax(ctx, call);
-}
-
 // A stand-in in the slot of max and min is called where the loop computed
 // the builtin in place.
 TEST(FastPaths, BuiltinsOfTwoGivenAStandInAreCalled) {
@@ -473,13 +457,10 @@ TEST(FastPaths, BuiltinsOfTwoGivenAStandInAreCalled) {
   test::OxeSession session(engine);
   AddFastPathFunctions(engine);
   EXPECT_EQ(session.Run("clampf(1);").status, kOk);
-  BuiltinFunctionTable& table = BuiltinFunctions();
-  gMinMax = table[BuiltinFamily::min];
-  table[BuiltinFamily::min] = &MinMaxCounted;
+  const test::CountedStandIn standIn(BuiltinFamily::min);
   const test::OxeOutcome run = session.Run("c = {0}; s = 0; for i = 1:300, s = s + max(i, 7) + clampf(i) + c{1}; end, s");
-  table[BuiltinFamily::min] = gMinMax;
   EXPECT_EQ(run.out, "s =\n     48471\n");
-  EXPECT_EQ(gMinMaxCalls, 900);
+  EXPECT_EQ(standIn.calls(), 900);
 }
 
 // nargin and nargout of the running function, which the loop pushes from
@@ -524,53 +505,32 @@ TEST(FastPaths, RowsAndColumnsOfRealScalars) {
 
 // A stand-in in horzcat's slot is called at every join from then on, as
 // often as the general path calls it.
-int gJoinCalls = 0;
-BuiltinFunction gHorzcat = nullptr;
-int HorzcatCounted(InterpContext* ctx, BuiltinCall call) {
-  ++gJoinCalls;
-  return gHorzcat(ctx, call);
-}
-
 TEST(FastPaths, JoinsGivenAStandInAreCalled) {
   int calls[2] = {};
   for (const bool fast : {true, false}) {
     TestEngine engine;
     test::OxeSession session(engine);
     EXPECT_EQ(session.Run("p = [1 2];").status, kOk);
-    BuiltinFunctionTable& table = BuiltinFunctions();
-    gHorzcat = table[BuiltinFamily::horzcat];
-    table[BuiltinFamily::horzcat] = &HorzcatCounted;
-    gJoinCalls = 0;
+    const test::CountedStandIn standIn(BuiltinFamily::horzcat);
     SetFastPathsEnabled(fast);
     EXPECT_EQ(session.Run("s = 0; for i = 1:300, p = [i i]; q = [i; i]; s = s + sum(p) + sum(q); end, s").out,
               "s =\n    180600\n");
     SetFastPathsEnabled(true);
-    table[BuiltinFamily::horzcat] = gHorzcat;
-    calls[fast] = gJoinCalls;
+    calls[fast] = standIn.calls();
   }
   EXPECT_GE(calls[true], 600);
   EXPECT_EQ(calls[true], calls[false]);
 }
 
 // A stand-in in nargin's slot is called at every nargin from then on.
-int gCountCalls = 0;
-BuiltinFunction gArgCount = nullptr;
-int ArgCountCounted(InterpContext* ctx, BuiltinCall call) {
-  ++gCountCalls;
-  return gArgCount(ctx, call);
-}
-
 TEST(FastPaths, CountsGivenAStandInAreCalled) {
   TestEngine engine;
   test::OxeSession session(engine);
   AddFastPathFunctions(engine);
   EXPECT_EQ(session.Run("add2(1);").status, kOk);
-  BuiltinFunctionTable& table = BuiltinFunctions();
-  gArgCount = table[BuiltinFamily::argcount];
-  table[BuiltinFamily::argcount] = &ArgCountCounted;
+  const test::CountedStandIn standIn(BuiltinFamily::argcount);
   EXPECT_EQ(session.Run("s = 0; for i = 1:500, s = s + add2(i); end, s").out, "s =\n    130250\n");
-  table[BuiltinFamily::argcount] = gArgCount;
-  EXPECT_EQ(gCountCalls, 500);
+  EXPECT_EQ(standIn.calls(), 500);
 }
 
 // A builtin of one real scalar right after the load of a variable, applied

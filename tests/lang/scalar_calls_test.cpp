@@ -19,6 +19,7 @@
 #include "engine/status.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"
+#include "support/stand_ins.h"
 #include "support/test_host.h"
 
 namespace oxe {
@@ -682,13 +683,6 @@ TEST(ScalarCalls, ABuiltinOfTwoInputsGivenAStandInIsCalledFromThenOn) {
 // A condition on a type test is decided without the call only while the
 // slots of the test and of `not` hold them: stand-ins that count their
 // calls are called at every pass, decoded before or after they were put in.
-int gStandInCalls = 0;
-BuiltinFunction gStoodFor = nullptr;
-int CountedStandIn(InterpContext* ctx, BuiltinCall call) {
-  ++gStandInCalls;
-  return gStoodFor(ctx, call);
-}
-
 TEST(ScalarCalls, ATypeTestOrNotGivenAStandInIsCalled) {
   struct Row {
     BuiltinFamily family;
@@ -704,9 +698,7 @@ TEST(ScalarCalls, ATypeTestOrNotGivenAStandInIsCalled) {
       {BuiltinFamily::not_, "s = 0; for i = 1:20, s = s + landnot(i - 5); end, s", "s =\n        11\n", 20},
       {BuiltinFamily::and_, "s = 0; for i = 1:10, s = s + landnot(i - 5); end, s", "s =\n         8\n", 20},
   };
-  BuiltinFunctionTable& table = BuiltinFunctions();
   for (const Row& row : rows) {
-    const BuiltinFamily family = row.family;
     for (const bool tiers : {true, false}) {
       TestEngine engine;
       test::OxeSession session(engine);
@@ -714,12 +706,11 @@ TEST(ScalarCalls, ATypeTestOrNotGivenAStandInIsCalled) {
       SetScalarCallsEnabled(tiers);
       const char* const text = row.text;
       EXPECT_EQ(session.Run(text).out, row.out);
-      gStoodFor = table[family];
-      gStandInCalls = 0;
-      table[family] = &CountedStandIn;
-      EXPECT_EQ(session.Run(text).out, row.out) << text << ", tiers " << tiers;
-      EXPECT_EQ(gStandInCalls, row.calls) << text << ", tiers " << tiers;
-      table[family] = gStoodFor;
+      {
+        const test::CountedStandIn standIn(row.family);
+        EXPECT_EQ(session.Run(text).out, row.out) << text << ", tiers " << tiers;
+        EXPECT_EQ(standIn.calls(), row.calls) << text << ", tiers " << tiers;
+      }
       SetScalarCallsEnabled(true);
     }
   }

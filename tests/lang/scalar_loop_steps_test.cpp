@@ -20,6 +20,7 @@
 #include "lang_cases.h"
 #include "polling_host.h"
 #include "support/oxe_runner.h"
+#include "support/stand_ins.h"
 #include "support/test_host.h"
 
 namespace oxe {
@@ -307,13 +308,6 @@ TEST(ScalarLoopSteps, ElementsOfListsAndCellArraysBesideTheirGeneralForm) {
 // `&`, `|`, `~`, true, false and ^ are computed in place only while their
 // slots hold the builtins: a stand-in that counts its calls is called at
 // every pass, put in after the loop was decoded.
-int gLogicalCalls = 0;
-BuiltinFunction gLogicalBuiltin = nullptr;
-int CountedLogical(InterpContext* ctx, BuiltinCall call) {
-  ++gLogicalCalls;
-  return gLogicalBuiltin(ctx, call);
-}
-
 TEST(ScalarLoopSteps, InPlaceLogicalsAndPowersGivenAStandInAreCalled) {
   struct Row {
     BuiltinFamily family;
@@ -333,19 +327,17 @@ TEST(ScalarLoopSteps, InPlaceLogicalsAndPowersGivenAStandInAreCalled) {
       {BuiltinFamily::true_, "f = 1 > 2; s = 0; for i = 1:20, f = false; if ~f, s = s + 1; end, end, s",
        "s =\n        20\n"},
   };
-  BuiltinFunctionTable& table = BuiltinFunctions();
   for (const Row& row : rows) {
     for (const bool replayed : {true, false}) {
       TestEngine engine;
       OxeSession session(engine);
       SetScalarRunsEnabled(replayed);
       EXPECT_EQ(session.Run(row.text).out, row.out);
-      gLogicalBuiltin = table[row.family];
-      gLogicalCalls = 0;
-      table[row.family] = &CountedLogical;
-      EXPECT_EQ(session.Run(row.text).out, row.out) << row.text << ", replayed " << replayed;
-      EXPECT_EQ(gLogicalCalls, 20) << row.text << ", replayed " << replayed;
-      table[row.family] = gLogicalBuiltin;
+      {
+        const test::CountedStandIn standIn(row.family);
+        EXPECT_EQ(session.Run(row.text).out, row.out) << row.text << ", replayed " << replayed;
+        EXPECT_EQ(standIn.calls(), 20) << row.text << ", replayed " << replayed;
+      }
       SetScalarRunsEnabled(true);
     }
   }
