@@ -21,7 +21,8 @@
 // answers from their values) and an extension record that now and then
 // stores into the variables or fails, and call user functions: plain ones
 // the loop calls and returns from on its own (some calling builtins, and a
-// plain function, between the call and the return), and ones that need
+// plain function, between the call and the return, some giving back a
+// value in a block, handed to the store after the call), and ones that need
 // more of their frame (two outputs, varargin, globals, a try block catching
 // an error raised further down, an error nobody catches, recursion deeper
 // than the loop remembers its callers), and ones that call code values,
@@ -162,6 +163,8 @@ struct Names {
   int nest = 0;      // calls of scalar functions of two inputs, one given one (a default then),
                      // a statement the tier cannot run in a branch, a type test
   int inPlace = 0;   // builtins computed in place
+  int echo = 0;      // gives back its argument (a row, a text, a list): the block its output holds
+  int stack = 0;     // a matrix made afresh in a local, grown and given back
   int p = 0;
   int q = 0;
 };
@@ -172,7 +175,7 @@ int OneInOneOut(uint8_t b) {
   const int ids[] = {gNames.inc,   gNames.inPlace, gNames.keep,     gNames.safe,   gNames.risky,
                      gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells, gNames.fib,
                      gNames.deep,  gNames.unset, gNames.early,    gNames.nest,   gNames.fib,
-                     gNames.viaBuiltins, gNames.mixed};
+                     gNames.viaBuiltins, gNames.mixed, gNames.echo, gNames.stack};
   return ids[b % (sizeof ids / sizeof ids[0])];
 }
 
@@ -957,6 +960,8 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
         {"searly", "function y = searly(x)\n  if x ~= 1\n    t = x * x;\n  end\n  y = t - x;\n", &gNames.early},
         {"stwo", "function z = stwo(a, b)\n  if nargin < 2 && a > 5, b = nargout + 1; end\n"
                  "  if a < 0 | ~(b > 2) & a > -9, z = a - b; else, z = -a * b; end\n", nullptr},
+        {"echo", "function y = echo(x)\n  y = x;\n", &gNames.echo},
+        {"stack", "function y = stack(x)\n  t = [x; x];\n  y = t;\n  y(end + 1, :) = x;\n", &gNames.stack},
         {"snest", "function y = snest(x)\n  y = stwo(sfib(x), x) + inc(x) * sunset(x + 2);\n"
                   "  if x > 3, y = y + stwo(x); end\n  if x > 9, y = y + numel([x x]); end\n"
                   "  if ~isscalar(x), y = -y; end\n", &gNames.nest},

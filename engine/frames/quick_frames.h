@@ -189,48 +189,95 @@ template <int kArgs>
 bool EnterKeptFrameWithVariable(InterpContext* ctx, int nameId, int nargout, int frame, int index,
                                 int32_t callerOffset);
 
-// The return of function frame `frame`, the current one, when it is the
-// plainest: called from code for one output (or none in particular), its
-// first variable a real scalar held in its cell, no value above its slots,
-// at most sixteen variables, no names inside. Pops the frame as the plain
-// return in full would, freeing the same blocks, and answers the scalar in
-// *result: the caller pushes it, or stores it where the instruction after
-// the call would have stored it. The stacks have room for it.
+// The count of variables of function frame `frame`, the current one (its
+// words at `f`), when its return is the plainest: called from code for one
+// output (or none in particular), no builtin to re-enter, no names inside,
+// no value above its slots, at most sixteen variables, and its first
+// variable, the output, set; -1 otherwise.
 inline constexpr int kQuickReturnMaxVariables = 16;
-[[gnu::always_inline]] inline bool PopHeldScalarFrame(InterpContext* ctx, int frame, double* result) {
-  int32_t* const types = TypeStack(ctx);
-  int32_t* const f = types + frame;
+[[gnu::always_inline]] inline int QuickReturnLocals(InterpContext* ctx, const int32_t* f, int frame) {
   const int requested = f[kFrameNargoutRequested];
   const int locals = f[kFrameLocalCount];
   // A builtin to re-enter, or names inside: the general return.
   if ((f[kFrameResumeCaller] | f[kFrameInlineNameCount]) != 0 || (requested != 1 && requested != -1) ||
       f[kFrameReturnCount] < 1 || f[kFrameCallerSegment] == kBaseFrameMark)
-    return false;
+    return -1;
   if (static_cast<uint32_t>(locals - 1) >= kQuickReturnMaxVariables || ctx->typeTop != frame + SlotOffset(locals))
-    return false;
-  const auto slots = SlotsOf(f);
-  if (slots[0] != kSlotHeldScalar) return false;
-  // The general path's room: the result and the slots kept above it while
-  // the frame's words are overwritten.
-  const int32_t used = ctx->dataUsed;
-  if (used + 1 + (locals + 1) / 2 > ctx->dataCapacity) return false;
-  // Everything is read before anything is written (see EnterFromTemplate).
+    return -1;
+  return locals;
+}
+
+// The plainest return's pop, once its result is taken: the other slots'
+// blocks given back (the first one's result is the caller's now) and the
+// caller's position and frame restored. Everything is read before anything
+// is written (see EnterFromTemplate): the slots lie above the frame's first
+// words, which the result's entry may take.
+[[gnu::always_inline]] inline void PopQuickReturnFrame(InterpContext* ctx, int32_t* f, int frame, int locals) {
   const int32_t callerSegment = f[kFrameCallerSegment], callerOffset = f[kFrameCallerOffset];
   const int32_t backLink = f[kFrameBackLink];
-  std::memcpy(result, HeldScalarBytes(&slots[0]), sizeof *result);
-  // The first cell holds the result, no block; the other slots are read
-  // before the context's words are written too. The slots lie above the
-  // frame's first words, which the result's entry may take.
+  const auto slots = SlotsOf(f);
   VisitSlots(locals, [&](int i) __attribute__((always_inline)) {
     if (i > 0 && slots[i] > 0) ReleaseHeapBlock(ctx, slots[i]);
   });
-
   ctx->segmentKind = callerSegment;
   ctx->execOffset = callerOffset;
   ctx->segmentFlag = 0;
   ctx->currentFrame = backLink > 0 && frame - backLink >= 0 ? frame - backLink : -1;
   ctx->typeTop = frame;
+}
+
+// The return of function frame `frame`, the current one, when it is the
+// plainest (QuickReturnLocals) and its output a real scalar held in its
+// cell. Pops the frame as the plain return in full would, freeing the same
+// blocks, and answers the scalar in *result: the caller pushes it, or stores
+// it where the instruction after the call would have stored it. The stacks
+// have room for it.
+[[gnu::always_inline]] inline bool PopHeldScalarFrame(InterpContext* ctx, int frame, double* result) {
+  int32_t* const f = TypeStack(ctx) + frame;
+  const int locals = QuickReturnLocals(ctx, f, frame);
+  if (locals < 0 || SlotsOf(f)[0] != kSlotHeldScalar) return false;
+  // The general path's room: the result and the slots kept above it while
+  // the frame's words are overwritten.
+  if (ctx->dataUsed + 1 + (locals + 1) / 2 > ctx->dataCapacity) return false;
+  std::memcpy(result, HeldScalarBytes(&SlotsOf(f)[0]), sizeof *result);
+  PopQuickReturnFrame(ctx, f, frame, locals);
   return true;
+}
+
+// The same return when the output lies in a block of its own (a matrix, a
+// text, a cell array; no link to a global or persistent value): the frame is
+// popped and the block handed to the caller in *block, to become the block
+// of the variable the store after the call names (TakeReturnedBlock), or to
+// be pushed and given back (PushReturnedBlock), for which the stacks have
+// the room the general return would have asked for. What is remembered of a
+// list (list_memory.h) is remembered of its block, which holds it still.
+[[gnu::always_inline]] inline bool PopBlockFrame(InterpContext* ctx, int frame, int32_t* block) {
+  int32_t* const f = TypeStack(ctx) + frame;
+  const int locals = QuickReturnLocals(ctx, f, frame);
+  if (locals < 0) return false;
+  const int32_t output = SlotsOf(f)[0];
+  if (output <= 0 || output >= ctx->heapCells) return false;
+  const uint64_t* const cells = HeapBase(ctx) + output;
+  int32_t record[3];
+  std::memcpy(record, cells, sizeof record);
+  if ((record[0] & VAL_REF) != 0 || record[1] < 0) return false;
+  if (int64_t{ctx->dataUsed} + record[1] + (locals + 1) / 2 > ctx->dataCapacity) return false;
+  *block = output;
+  PopQuickReturnFrame(ctx, f, frame, locals);
+  return true;
+}
+
+// A block PopBlockFrame handed over, pushed as the general return pushes
+// its value, and given back.
+[[gnu::always_inline]] inline void PushReturnedBlock(InterpContext* ctx, int32_t block) {
+  const uint64_t* const cells = HeapBase(ctx) + block;
+  int32_t record[3];
+  std::memcpy(record, cells, sizeof record);
+  std::memcpy(DataStack(ctx) + ctx->dataUsed, cells + kVariableRecordCells, 8 * size_t(record[1]));
+  std::memcpy(TypeStack(ctx) + ctx->typeTop, record, sizeof record);
+  ctx->typeTop += kEntryWords;
+  ctx->dataUsed += record[1];
+  ReleaseHeapBlock(ctx, block);
 }
 
 }  // namespace oxe

@@ -176,6 +176,60 @@ inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
   return true;
 }
 
+// The same store into a variable whose block is not of the value's size, or
+// that has none (a function's local, set afresh at every call): the value
+// copied into a block taken for it, then the block the variable held given
+// back, as StoreVariable takes and gives them. False, nothing changed, for
+// what StoreBlockInPlace refuses but the size and when the heap has no block
+// ready.
+[[gnu::always_inline]] inline bool StoreBlockInNewCell(InterpContext* ctx, int frame, int index) {
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return false;
+  const int32_t held = *word;
+  if (held > 0) {
+    if (held >= ctx->heapCells) return false;
+    int32_t flags;
+    std::memcpy(&flags, HeapBase(ctx) + held, sizeof flags);
+    if ((flags & VAL_REF) != 0) return false;
+  }
+  int32_t entry[3];
+  std::memcpy(entry, TypeStack(ctx) + ctx->typeTop - kEntryWords, sizeof entry);
+  if (entry[0] == VAL_VOID || (IsListFamily(entry[0]) && entry[2] == LIST_FIELD_VALUES) ||
+      IsRealScalarRecord(entry) || entry[1] < 0 || 8 * int64_t{entry[1]} >= kReleasedMoveBytes)
+    return false;
+  int32_t fresh = 0;
+  if (AllocHeapCells(ctx, kVariableRecordCells + entry[1], &fresh) != kOk) return false;
+  uint64_t* const cells = HeapBase(ctx) + fresh;
+  const int32_t record[4] = {entry[0], entry[1], entry[2], 0};
+  std::memcpy(cells, record, sizeof record);
+  std::memcpy(cells + kVariableRecordCells, DataStack(ctx) + ctx->dataUsed - entry[1], 8 * size_t(entry[1]));
+  if (held > 0) ReleaseHeapBlock(ctx, held);
+  *word = fresh;
+  ctx->typeTop -= kEntryWords;
+  ctx->dataUsed -= entry[1];
+  return true;
+}
+
+// Block `block`, handed over by a call's return (PopBlockFrame), made the
+// block of variable `index` of `frame`, as the store after the call would
+// store the value it holds: the block the variable held before given back, a
+// scalar held in its cell dropped. False, nothing changed, when the variable
+// has no cell there or links a global or persistent value.
+[[gnu::always_inline]] inline bool TakeReturnedBlock(InterpContext* ctx, int frame, int index, int32_t block) {
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return false;
+  const int32_t held = *word;
+  if (held > 0) {
+    if (held >= ctx->heapCells) return false;
+    int32_t flags;
+    std::memcpy(&flags, HeapBase(ctx) + held, sizeof flags);
+    if ((flags & VAL_REF) != 0) return false;
+    ReleaseHeapBlock(ctx, held);
+  }
+  *word = block;
+  return true;
+}
+
 // The code of a variable that holds a function value made from a text (an
 // anonymous or inline function) carrying no bound value: its code words,
 // the code header first, and their end. Null when the variable holds

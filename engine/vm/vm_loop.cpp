@@ -800,10 +800,12 @@ int Run(RunState& run) {
     pollCount += joined.counted;
     OXE_DISPATCH();
   }
-  hot_store:
-    if (!hasValues(1) || !(StoreRealScalar(ctx, variables(), ip[0]) || StoreNewRealScalar(ctx, variables(), ip[0]) ||
-                           StoreBlockInPlace(ctx, variables(), ip[0])))
+  hot_store: {
+    const int frame = variables();
+    if (!hasValues(1) || !(StoreRealScalar(ctx, frame, ip[0]) || StoreNewRealScalar(ctx, frame, ip[0]) ||
+                           StoreBlockInPlace(ctx, frame, ip[0]) || StoreBlockInNewCell(ctx, frame, ip[0])))
       goto general;
+  }
     ip += 1;
     OXE_HOT_NEXT();
   // These two went straight back to the fetch before there were fast
@@ -1091,6 +1093,26 @@ int Run(RunState& run) {
           }
         }
         PushScalarInPlace(ctx, result);  // the pop left room for it
+        OXE_HOT_NEXT();
+      }
+      // Any other value in the output's block (a matrix, a text, a cell
+      // array): the block becomes the block of the variable the store after
+      // the call names (w = f(v)), neither copied onto the stack nor into
+      // the variable's; without such a store it is pushed as the general
+      // return pushes it.
+      int32_t block = 0;
+      if (CallerPositionOf(f) == c.position && (c.area == nullptr || *c.area == c.areaAt) &&
+          PopBlockFrame(ctx, leaving, &block)) {
+        --callersEnd;
+        resumeCaller(c);
+        if (pollCount < skipLimit && reinterpret_cast<intptr_t>(ip) <= roomyUpTo && Unsigned(*ip) == OP_STORE &&
+            TakeReturnedBlock(ctx, variables(), ip[1], block)) {
+          ip += 2;
+          pollCount += 2;
+          notePlainLine();  // the next statement's
+          OXE_DISPATCH();
+        }
+        PushReturnedBlock(ctx, block);  // the pop left room for it
         OXE_HOT_NEXT();
       }
     }

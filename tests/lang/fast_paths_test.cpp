@@ -86,6 +86,11 @@ void AddFastPathFunctions(TestEngine& engine) {
       {"failv", "function y = failv(v)\n  y = v(5);\n"},
       // Given a variable's value as its only argument, copied straight into
       // its frame: its kind and size, and what grows its own copy.
+      // Giving back a value in a block of its own: the block the store
+      // after the call takes; a cell array, a real scalar in a block.
+      {"rowback", "function y = rowback(v)\n  y = v;\n"},
+      {"rowcol", "function y = rowcol(v)\n  y = v;\n  y(end + 1, :) = v;\n"},
+      {"callsrow", "function r = callsrow(v)\n  for k = 1:3, r = rowback(v * k); end\n"},
       {"kindof", "function t = kindof(a)\n  t = sprintf('%s %dx%d', class(a), size(a, 1), size(a, 2));\n"},
       {"growsarg", "function n = growsarg(a)\n  a(end + 1) = a(1);\n  n = numel(a);\n"},
       // Builtins of two real scalars in a function that takes a frame.
@@ -372,6 +377,26 @@ TEST(FastPaths, StoresOverValuesOfTheSameSize) {
   RunBothWays(cases);
 }
 
+// A value in a block stored into a variable whose block is of another size,
+// or that has none, takes a block of its own for it: a function's locals
+// set afresh at every call, a variable that held a number, a longer or a
+// shorter value, a cell array appended to, a global's and a persistent's
+// link (the general store follows it).
+TEST(FastPaths, StoresOfValuesOfAnotherSize) {
+  const Case cases[] = {
+      {"s = 0; for k = 1:4, w = rowcol([k 1]); s = s + sum(w(:)); end, s, w",
+       "s =\n        28\nw =\n         4         1\n         4         1\n"},
+      {"w = 5; for k = 1:4, w = 1:k; end, w", "w =\n         1         2         3         4\n"},
+      {"t = 'abc'; for k = 1:3, t = t(1:end - 1); u = t; end, t, u, class(t)",
+       "t =\n ''\nu =\n ''\nans =\nchar\n"},
+      {"for k = 1:3, c = {k}; c{end + 1} = 'x'; c{end + 1} = k; d = c; c = [k 2 3 4]; end, c, d",
+       "c =\n         3         2         3         4\nd =\n {3,'x',3}\n"},
+      {"global g\ng = 1; for k = 1:3, g = [g k]; end, s = gsum(0)", "s =\n         1         1         2         3\n"},
+      {"for k = 1:4, n = kept(k); end, n", "n =\n        12\n"},
+  };
+  RunBothWays(cases);
+}
+
 // A range as the only subscript of a real matrix, v(lo:hi), read where the
 // elements lie: bounds of literals, variables with a literal added and
 // end, a row, a column and a matrix (whose elements a row takes in order),
@@ -637,6 +662,35 @@ TEST(FastPaths, KeptFramesTakeArgumentsOfEveryKind) {
   RunBothWays(cases);
 }
 
+// A function giving back a value in a block of its own hands the block to
+// the store after the call, whatever the variable held before (nothing, a
+// number, a matrix of another size, a cell array appended to, a global's
+// link, which takes the general store); a return without such a store
+// pushes the value. Cell arrays and structures given back are appended to
+// and read after.
+TEST(FastPaths, ReturnsHandTheirBlockToTheStoreAfterTheCall) {
+  const Case cases[] = {
+      {"v = [1 2 3]; for k = 1:3, w = rowback(v); end, w", "w =\n         1         2         3\n"},
+      {"w = 5; for k = 1:3, w = rowback(k:4); end, w", "w =\n         3         4\n"},
+      {"w = {1, 'a'}; for k = 1:2, w = rowback('xy'); c = {w}; end, w, c", "w =\nxy\nc =\n {'xy'}\n"},
+      {"for k = 1:3, c = {1, 2}; c{end + 1} = k; c{end + 1} = k; n = numel(c); c = rowback([k n]); end, c",
+       "c =\n         3         4\n"},
+      {"w = 1; for k = 1:3, w = rowcol([k w(1)]); end, w", "w =\n         3         2\n         3         2\n"},
+      {"global g\nfor k = 1:3, g = rowback([k 0]); end, s = gsum(1)", "s =\n         4         1\n"},
+      {"r = callsrow([1 2])", "r =\n         3         6\n"},
+      {"for k = 1:2, disp(rowback([k 1])); x = [rowback(k:3) 9]; rowback('ab'), end, x",
+       "         1         1\nans =\nab\n         2         1\nans =\nab\nx =\n         2         3         9\n"},
+      {"for k = 1:2, c = rowback({k, 'a'}); s = rowback(struct('f', k)); y = rowback(k); end, c, s.f, y",
+       "c =\n {2,'a'}\nans =\n         2\ny =\n         2\n"},
+      {"c = {}; for k = 1:4, c{end + 1} = k; c = rowback(c); c{end + 1} = -k; n = numel(c); end, n, c{7}",
+       "n =\n         8\nans =\n         4\n"},
+      {"s = struct('f', 1); for k = 1:3, s(end + 1).f = k; s = rowback(s); end, [s.f]",
+       "ans =\n         1         1         2         3\n"},
+      {"w = [1 2]; for k = 1:3, w = rowback(int8([k w])); end, class(w), numel(w)", "ans =\nint8\nans =\n         5\n"},
+  };
+  RunBothWays(cases);
+}
+
 // A return gives back the blocks its frame's variables took, whatever their
 // number: the heap in use after a thousand calls of functions of four to
 // ten variables, blocks among them, is what it was after ten; and so does
@@ -648,8 +702,8 @@ TEST(FastPaths, ReturnsGiveBackTheBlocksOfTheirVariables) {
   const char* const loop =
       "for i = 1:%d, y = four(i) + seven(i) + wide(i) + nest(2) + late6(i) + pick([i i]) + "
       "add3(i, [1 2], 3) * [1; 1] + numel(kinds('ab', {i}, i)) + sum(setfirst(i:i+3)); "
-      "try, failv([i 2]); catch, end, end";
-  char text[256];
+      "try, failv([i 2]); catch, end, w = rowback([i 2 3]); w = rowcol(w); c = rowback({i}); u = 1:(mod(i, 5) + 2); end";
+  char text[384];
   std::snprintf(text, sizeof text, loop, 10);
   ASSERT_EQ(session.Run(text).status, kOk);
   const int before = GetHeapUsage(engine.ctx());
@@ -723,6 +777,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "s = 0; t = 0;\nfor i = 1:300\n  s = absinc(s);\n  t = halfabs(-i) + four(i);\nend",
       "s = 0; t = 1;\nfor i = 1:300\n  s = inloop(i) + absinc(s);\n  t = absinc(t);\nend",
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  s = s + pick(v) + i;\n  v(2) = i;\nend",
+      "v = [1 2 3]; t = 0;\nfor i = 1:300\n  s = rowback(v);\n  v(2) = i;\n  t = t + s(2);\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
