@@ -16,10 +16,8 @@
 // apart: the fast-path table and its shared steps (hot_paths.h), the checks
 // that keep an instruction inside its segment (code_reach.h), and the
 // instructions served through the service table (vm_service_steps.h).
-#include <cmath>
 #include <cstring>
 
-#include "base/math_constants.h"
 #include "engine/arguments/args.h"
 #include "engine/code/builtin_table.h"
 #include "engine/code/code_reach.h"
@@ -1314,26 +1312,12 @@ int Run(RunState& run) {
         goto fetch;
       }
 
-      // --- Literals and constants.
+      // --- Literals and constants, the text the code prints, rearranging
+      // values, the list and matrix literals, the rarer variable
+      // instructions, ranges, function references, errors and assert: they
+      // use nothing of the loop but their words (vm_instructions.cpp).
       case OP_PI:
-        status = PushScalarInPlace(ctx, kPi);
-        break;
       case OP_GOLDEN_RATIO:
-        status = PushScalarInPlace(ctx, (std::sqrt(5.0) + 1) / 2);
-        break;
-      case OP_PUSH_WORD:
-        status = PushScalarInPlace(ctx, ip[0]);
-        ip += 1;
-        if (status != kOk) break;
-        OXE_NEXT_OR_COMPLETE();
-      case OP_PUSH_DOUBLE: {
-        double x;
-        std::memcpy(&x, ip, sizeof x);
-        status = PushScalarInPlace(ctx, x);
-        ip += 4;
-        if (status != kOk) break;
-        OXE_NEXT_OR_COMPLETE();
-      }
       case OP_IMAGINARY_UNIT:
       case OP_NULL:
       case OP_PUSH_IMAGINARY_WORD:
@@ -1357,61 +1341,54 @@ int Run(RunState& run) {
       case OP_PUSH_NAMED_MARKER:
       case OP_EMPTY_MATRIX:
       case OP_INFO:
-        status = PushLiteral(ctx, static_cast<int>(opcode), ip);
-        ip = instruction + GetInstructionLength(instruction);
-        break;
       case OP_PUSH_BYTE_STRING:
       case OP_PUSH_WORD_STRING:
       case OP_PUSH_BYTE_ARRAY:
       case OP_PRINT_BYTES:
       case OP_PRINT_CHARS:
-      {
-        const InstructionStep step = RunLiteralInstruction(ctx, opcode, instruction, end);
-        status = step.status;
-        if (step.next != nullptr) ip = step.next;
-        break;
-      }
-
-      // --- Rearranging values.
       case OP_DUPLICATE:
-      case OP_ROLL: {
-        const int n = ip[0], k = ip[1];
-        ip += 2;
-        if (k < 0 || k > n || !hasValues(n)) {
-          status = kIllegal;
-          break;
-        }
-        if (opcode == OP_DUPLICATE) status = DuplicateValues(ctx, n - k, k);
-        else RollValues(ctx, n, k);
-        break;
-      }
+      case OP_ROLL:
       case OP_HORZCAT:
-      case OP_LIST_LITERAL: {
-        const int n = ip[0];
-        ip += 1;
-        if (!hasValues(n)) {
-          status = kIllegal;
-          break;
-        }
-        int count = 0;
-        status = ExpandSequences(ctx, n, &count);
-        // Repeated on what the expansion left, the instruction takes the
-        // same values only when their number did not change.
-        repeatable = count == n;
-        if (status != kOk) break;
-        const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
-        status = CallBuiltinFamily(ctx, row.family, {count, 1, row.selector, 0, 0});
+      case OP_LIST_LITERAL:
+      case OP_APPEND_TO_LIST:
+      case OP_JOIN_LIST:
+      case OP_INCREMENT:
+      case OP_DECREMENT:
+      case OP_CLEAR_VARIABLE:
+      case OP_ISDEFINED:
+      case OP_DECLARE_GLOBAL:
+      case OP_CLEAR:
+      case OP_STORE_AND_DISPLAY:
+      case OP_MAKE_RANGE:
+      case OP_RANGE_LAST:
+      case OP_FUNCTION_REFERENCE:
+      case OP_ERROR:
+      case OP_WARNING:
+      case OP_RETHROW:
+      case OP_LASTERR:
+      case OP_LASTERROR:
+      case OP_PUSH_LAST_ERROR:
+      case OP_ASSERT:
+      case OP_RESERVED: {
+        const InstructionStep step = RunStandaloneInstruction(ctx, opcode, instruction, end, valuesStart);
+        status = step.status;
+        ip = step.next;
+        repeatable = step.repeatable;
         break;
       }
-      case OP_APPEND_TO_LIST:
-        status = hasValues(2) ? MakeList(ctx, 1, true, nullptr, 0) : kIllegal;
-        break;
-      case OP_JOIN_LIST: {
-        const int n = ip[0];
+      // The literals a fast path pushes where the stack has room.
+      case OP_PUSH_WORD:
+        status = PushScalarInPlace(ctx, ip[0]);
         ip += 1;
-        if (!hasValues(int64_t{n} + 1)) status = kIllegal;
-        else status = CallBuiltinFamily(ctx, BuiltinFamily::join_list, {n, 1, 0, 0, 0});
-        break;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
+      case OP_PUSH_DOUBLE: {
+        double x;
+        std::memcpy(&x, ip, sizeof x);
+        status = PushScalarInPlace(ctx, x);
+        ip += 4;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
       }
 
       // --- Variables.
@@ -1438,43 +1415,6 @@ int Run(RunState& run) {
         }
         OXE_NEXT_OR_COMPLETE();
       }
-      case OP_INCREMENT:
-      case OP_DECREMENT:
-        status = StepVariable(ctx, ip[0], opcode == OP_INCREMENT ? 1.0 : -1.0);
-        ip += 1;
-        break;
-      case OP_CLEAR_VARIABLE:
-        status = ClearVariable(ctx, ip[0]);
-        ip += 1;
-        break;
-      case OP_ISDEFINED:
-        status = IsVariableDefined(ctx, ip[0]);
-        ip += 1;
-        break;
-      case OP_DECLARE_GLOBAL:
-        status = DeclareVariable(ctx, ip[0], ip[1]);
-        ip += 2;
-        break;
-      case OP_CLEAR: {
-        const int n = ip[0];
-        ip += 1;
-        status = hasValues(n) ? clear(ctx, n) : kIllegal;
-        break;
-      }
-      case OP_STORE_AND_DISPLAY: {
-        if (!hasValues(1)) {
-          status = kIllegal;
-          break;
-        }
-        // A sequence is shown element by element before the last is stored:
-        // what was shown cannot be taken back.
-        const ValueEntry* top = EntryAtDepth(ctx, 0);
-        repeatable = !(IsListFamily(top->flags) && top->aux == LIST_FIELD_VALUES);
-        status = StoreAndDisplay(ctx, ip[0]);
-        ip += 1;
-        break;
-      }
-
       // --- Displaying, fields, indexing and references: through the
       // service table (vm_service_steps.h).
       case OP_DISPLAY_VARIABLE:
@@ -1556,16 +1496,6 @@ int Run(RunState& run) {
         if (opcode != OP_FOR_RANGE) break;
         OXE_NEXT_OR_COMPLETE();
       }
-      case OP_MAKE_RANGE: {
-        const int n = ip[0];
-        ip += 1;
-        status = hasValues(n) ? MakeRange(ctx, n) : kIllegal;
-        break;
-      }
-      case OP_RANGE_LAST:
-        status = hasValues(1) ? ReplaceRangeByLast(ctx) : kIllegal;
-        break;
-
       // --- Calls and returns.
       case OP_CALL_BY_NAME: {
         const int identifier = ip[0], nin = ip[1], nout = ip[2];
@@ -1640,42 +1570,6 @@ int Run(RunState& run) {
         SetTryHandler(ctx, handler, begin, keep);
         break;
       }
-      case OP_FUNCTION_REFERENCE: {
-        // The function reference passes its library operand as the key.
-        status = !hasValues(1) ? kIllegal
-                               : CallBuiltinFamily(ctx, BuiltinFamily::str2fun, {1, 1, 0, 0, ip[0]});
-        ip += 1;
-        break;
-      }
-
-      // --- Errors.
-      case OP_ERROR:
-      case OP_WARNING:
-      case OP_RETHROW: {
-        const int n = ip[0];
-        ip += 1;
-        if (!hasValues(n)) status = kIllegal;
-        else if (opcode == OP_RETHROW) status = RethrowError(ctx, n);
-        else status = RaiseErrorOrWarning(ctx, n, opcode == OP_WARNING);
-        break;
-      }
-      case OP_LASTERR:
-        status = PushLastError(ctx, ip[0], 'l');
-        ip += 1;
-        break;
-      case OP_LASTERROR:
-        status = PushLastError(ctx, 1, 'L');
-        break;
-      case OP_PUSH_LAST_ERROR:
-        status = PushLastError(ctx, 1, 'M');
-        break;
-      case OP_ASSERT: {
-        const int n = ip[0];
-        ip += 1;
-        status = n >= 1 && hasValues(n) ? Assert(ctx, n) : kIllegal;
-        break;
-      }
-
       // --- Operators on real scalars, done in place when both are plain.
       case OP_PLUS:
       case OP_MINUS:
@@ -1695,9 +1589,6 @@ int Run(RunState& run) {
         OXE_NEXT_OR_COMPLETE();
 
       // --- Builtins and extension functions.
-      case OP_RESERVED:
-        status = kNotSupported;
-        break;
       default:
       builtin: {
         if (opcode >= kFirstExtensionOpcode) {
