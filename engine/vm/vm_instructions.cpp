@@ -16,6 +16,7 @@
 #include "engine/context.h"
 #include "engine/descriptors/fd.h"
 #include "engine/frames/frames.h"
+#include "engine/frames/reentry.h"
 #include "engine/values/heap.h"
 #include "engine/code/identifiers.h"
 #include "engine/values/lists.h"
@@ -469,6 +470,17 @@ int RaiseErrorOrWarning(InterpContext* ctx, int n, bool warning) {
 int RethrowError(InterpContext* ctx, int n) {
   auto rethrow = VmServices().rethrow;
   return rethrow ? rethrow(ctx, n) : kNotSupported;
+}
+
+int CallExtensionInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* operands, int32_t valuesStart) {
+  auto hasValues = [&](int64_t n) { return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n; };
+  const int nin = operands[0], nout = operands[1];
+  auto call = VmServices().CallExtensionInstruction;
+  // A re-entry finds the builtin's own arrangement of its arguments, which
+  // may be fewer than the instruction passed.
+  if (!hasValues(nin) && !(hasValues(1) && ReentryPending(ctx))) return kIllegal;
+  SetInstructionPointer(ctx, operands + 2);
+  return call ? call(ctx, static_cast<int>(opcode), nin, nout) : kNotSupported;
 }
 
 int PushLastError(InterpContext* ctx, int nargout, char selector) {

@@ -143,6 +143,12 @@ int CallFeval(InterpContext* ctx, int n, int nout);
 int RaiseErrorOrWarning(InterpContext* ctx, int n, bool warning);
 int RethrowError(InterpContext* ctx, int n);
 int PushLastError(InterpContext* ctx, int nargout, char selector);
+// The extension instruction `opcode` (a library's record), its counts of
+// inputs and outputs at `operands`, called through the service table with
+// the position stored past them; 1000 "Not supported" while the entry is
+// empty, and illegal when the frame's values (from type-stack word
+// `valuesStart`) do not hold its inputs.
+int CallExtensionInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* operands, int32_t valuesStart);
 // When `function` is the profiled one: the processor time since the last
 // reading goes to the line being timed, and `nextLine` (-1 none) is timed
 // from now on.
