@@ -138,7 +138,8 @@ bool ScalarDecoder::DecodeOne() {
 }
 
 // The loop's range step, line markers, jumps and the return.
-bool ScalarDecoder::DecodeFlow(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length, bool& emits, bool& returned) {
+bool ScalarDecoder::DecodeFlow(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length,
+                               bool& emits, bool& returned) {
   switch (opcode) {
     case OP_FOR_RANGE:
       // It advances the range on top of the stack: only the first.
@@ -212,7 +213,8 @@ bool ScalarDecoder::DecodeFlow(const int16_t* p, int64_t room, uint32_t opcode, 
 }
 
 // Loads, literals, negation and stores.
-bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length, bool& emits) {
+bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length,
+                                bool& emits) {
   switch (opcode) {
     case OP_LOAD: {
       if (room < 2) return false;
@@ -308,7 +310,8 @@ bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode,
 
 // Indexing and elements: a reference, `end`, the read or write of an
 // element or a field, a value boxed as a cell of one.
-bool ScalarDecoder::DecodeElements(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length, bool& emits) {
+bool ScalarDecoder::DecodeElements(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length,
+                                   bool& emits) {
   switch (opcode) {
     case OP_PUSH_REFERENCE:
     case OP_PUSH_TARGET_REFERENCE:
@@ -523,7 +526,8 @@ bool ScalarDecoder::DecodeCall(const int16_t* p, int64_t room, ScalarStep& step,
 
 // An arithmetic operator on the two values pending, or a library's record
 // of one.
-ScalarDecoder::Claim ScalarDecoder::DecodeArithmetic(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length) {
+ScalarDecoder::Claim ScalarDecoder::DecodeArithmetic(const int16_t* p, int64_t room, uint32_t opcode,
+                                                     ScalarStep& step, int& length) {
   if (uint8_t arithmetic = ArithmeticStep(opcode, function_);
       arithmetic != kStepKindCount || IsOperatorCall(p, room)) {
     // One logical and a number give the double the number and the
@@ -557,7 +561,8 @@ ScalarDecoder::Claim ScalarDecoder::DecodeArithmetic(const int16_t* p, int64_t r
 
 // Builtins: a type or shape test deciding a jump, nargin and nargout,
 // the in-place forms, and the calls of builtins and extensions.
-ScalarDecoder::Claim ScalarDecoder::DecodeBuiltin(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length) {
+ScalarDecoder::Claim ScalarDecoder::DecodeBuiltin(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step,
+                                                  int& length) {
   // A condition on a type or shape test whose answer is the same for
   // every real scalar, through `~` or none: which way it jumps is
   // known now, the builtins' slots are checked at each call.
@@ -659,7 +664,8 @@ ScalarDecoder::Claim ScalarDecoder::DecodeBuiltin(const int16_t* p, int64_t room
 
 // Conditions: comparisons' answers, `&`, `|`, `~`, true and false, and
 // the jumps, `||` and `&&` that take them.
-ScalarDecoder::Claim ScalarDecoder::DecodeCondition(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length) {
+ScalarDecoder::Claim ScalarDecoder::DecodeCondition(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step,
+                                                    int& length) {
   // A condition that takes comparisons' answers apart from the jump:
   // `&`, `|` and `~` of them, and the jump on the last.
   {

@@ -77,20 +77,17 @@ class ScalarDecoder {
   };
 
   void DecodeFunction();
-
   void KeepWordsRead();
-
   void KeepWords(int prefix, int bodyStart, int bodyEnd);
 
  private:
+  // One instruction's decoding, by its family (scalar_decoder_instructions.cpp).
   bool DecodeOne();
-
-  bool DecodeFlow(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length, bool& emits, bool& returned);
-
+  bool DecodeFlow(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length, bool& emits,
+                  bool& returned);
   bool DecodeValue(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length, bool& emits);
-
-  bool DecodeElements(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length, bool& emits);
-
+  bool DecodeElements(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length,
+                      bool& emits);
   bool DecodeCall(const int16_t* p, int64_t room, ScalarStep& step, int& length, int& moreOutputs);
 
   // Whether a family of the default decoding takes the instruction as its
@@ -98,9 +95,7 @@ class ScalarDecoder {
   enum class Claim : uint8_t { kNotItsOwn, kDecoded, kRefused };
 
   Claim DecodeArithmetic(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length);
-
   Claim DecodeBuiltin(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length);
-
   Claim DecodeCondition(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length);
 
   StatementStart Mark() const { return {at_, weight_, reads_, straight_, line_, landedSinceStep_}; }
@@ -113,46 +108,29 @@ class ScalarDecoder {
     int resume = kNoWord;
     bool someEndBefore = false;
   };
+  // Statements, jumps and line markers (scalar_decoder.cpp).
   WayPast WayPastStatement(const StatementStart& start) const;
-
   void Rewind(const StatementStart& start);
-
   bool SkipStatement(const StatementStart& start);
-
   void DropUnseenLines();
-
   void FoldFirstLine();
-
   bool Unseen(int k) const;
-
   void MeetJumps();
-
+  // What the instruction at `p` is (scalar_decoder_instructions.cpp).
   bool IsOperatorCall(const int16_t* p, int64_t room) const;
-
   bool IsCall(const int16_t* p, int64_t room) const;
-
   static bool HasKernel(uint32_t opcode);
-
   static bool IsPredicateJump(const int16_t* p, int64_t room, int* nots, int* length);
-
   static bool JumpTakesAnswer(const int16_t* p, int64_t room);
-
   bool ShortCircuitLanding(bool answer, int32_t* exit, int* passed) const;
-
   static bool IsFrameCount(const int16_t* p, int64_t room);
-
   static int BinaryKernelLength(const int16_t* p, int64_t room);
-
   static int BuiltinCounts(const int16_t* p, int64_t room, int* in, int* out);
-
   static int LogicalConstantLength(const int16_t* p, int64_t room);
-
   int BuiltinCallLength(const int16_t* p, int64_t room, int* n) const;
-
+  // The steps and the values they take (scalar_decoder_steps.cpp).
   bool NoteOperatorCall(uint32_t opcode, uint32_t op);
-
   bool Resumable(ScalarStep& step) const;
-
   void NoteScalarCall(ScalarStep& step);
 
   // A reference pending below its subscripts; a mark is that or a value
@@ -174,17 +152,11 @@ class ScalarDecoder {
   bool TakesAsNumber(int k) const { return k >= 0 && !IsReference(k) && k != boxedAt_; }
 
   int Container(int16_t index, int32_t field);
-
   int ShapeContainer(int16_t index);
-
   int ElementsContainer(int16_t index);
-
   static bool UsesContainer(uint8_t kind);
-
   bool ElementWrite(int mark, bool boxed, ScalarStep* step, int field = 0);
-
   bool Emit(ScalarStep step);
-
   bool FoldStore(uint8_t value, uint8_t target);
 
   bool Local(int index) const { return index >= 0 && index < locals_; }
@@ -211,11 +183,8 @@ class ScalarDecoder {
   bool FitsWords(int length) const { return at_.words + length <= (function_ ? kBodyMaxWords : kRunMaxWords); }
 
   bool Push(int value);
-
   int Variable(int16_t index, bool stored);
-
   int Constant(double x);
-
   void Leave(ScalarStep& step, int exit);
 
   InterpContext* const ctx_;
