@@ -23,6 +23,7 @@
 #include "engine/indexing/append_plans.h"
 #include "engine/indexing/cell_edit.h"
 #include "engine/indexing/references.h"
+#include "engine/vm/scalar_call_resolution.h"
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_runs.h"
 #include "engine/vm/scalar_variables.h"
@@ -47,32 +48,6 @@ constexpr int64_t kDataUnitsPerLevel = kBodyMaxLocals + kBodyMaxRegisters + 2;
 // further, or back, the records the context marks are nearer.
 constexpr int64_t kRecordsWalkedInLine = 16;
 
-// What a host's answer to the poll may have changed: a decoded call goes on
-// only when all of it is as it was.
-struct Watched {
-  BlockOffset typeStack, dataStack, heap, codeArea;
-  int32_t codeEnd, functionCount;
-  uint32_t nameGeneration;
-  int32_t typeTop, dataUsed, currentFrame;
-
-  static Watched Of(const InterpContext* ctx) {
-    return {ctx->typeStack, ctx->dataStack,    ctx->heap,           ctx->codeArea, ctx->codeEnd,
-            ctx->functionCount, ctx->nameGeneration, ctx->typeTop, ctx->dataUsed, ctx->currentFrame};
-  }
-  bool operator==(const Watched&) const = default;
-};
-
-// The decoded function whose code header is at `header`: decoded on first
-// sight or when the words there changed; null when it is no scalar
-// function. A function found to be none is taken as none while its header
-// reads the same: at worst a function rewritten in place into a scalar one
-// runs with a frame.
-[[gnu::noinline, gnu::cold]] const ScalarRun* DecodeFunction(InterpContext* ctx, ScalarRun* f, const int16_t* header,
-                                                              const int16_t* end) {
-  DecodeScalarFunction(ctx, header, end, f);
-  return f->usable ? f : nullptr;
-}
-
 // A function whose calls come to a statement the tier cannot run (a branch
 // it decoded as abandoning the call) more than a few times takes that way
 // often: from then on it is no scalar function, and its calls take their
@@ -92,136 +67,7 @@ inline constexpr uint16_t kAbandonsBeforeFrames = 64;
          (step.container == 0 || StandsForBuiltin(realScalarPredicates.logicalNot));
 }
 
-// (Out of line: in line, its registers crowd the steps' out.)
-[[gnu::noinline]] bool SameFunctionWords(const ScalarRun* f, const int16_t* header, const int16_t* end) {
-  return SameWords<true>(*f, header, end);
-}
-
-// Whether each library record of an operator the function calls stands
-// for the operator it stood for when the function was decoded, as the
-// caller's frame sees it (a call without a frame runs as sandboxed as its
-// caller).
-[[gnu::noinline]] bool SameOperators(InterpContext* ctx, const ScalarRun* f) {
-  for (int k = 0; k < f->operatorCallCount; ++k)
-    if (ScalarOperatorOfInstruction(ctx, f->operatorCalls[k]) != f->operatorOpcodes[k]) return false;
-  return true;
-}
-
-// The decoded function whose code header is at `header`, decoded when it is
-// not (*busy when no slot could take it).
-[[gnu::always_inline]] inline const ScalarRun* FindFunction(InterpContext* ctx, ScalarTier* cache,
-                                                            const int16_t* header, const int16_t* end,
-                                                            bool* busy = nullptr) {
-  ScalarRun* const pair = cache->FunctionPair(header);
-  ScalarRun* f = pair[0].site == header ? &pair[0] : pair[1].site == header ? &pair[1] : nullptr;
-  if (f == nullptr || !SameFunctionWords(f, header, end)) {
-    if (f == nullptr) f = cache->PlaceForFunction(header);
-    if (f == nullptr) {
-      if (busy != nullptr) *busy = true;
-      return nullptr;
-    }
-    f = const_cast<ScalarRun*>(DecodeFunction(ctx, f, header, end));
-    if (f == nullptr) return nullptr;
-  } else if (!f->usable) {
-    return nullptr;
-  }
-  f->foundBy = cache->runSerial;
-  return f->operatorCallCount == 0 || SameOperators(ctx, f) ? f : nullptr;
-}
-
-// The scalar function a call last resolved to in one run of the executor,
-// and what it was resolved from. While the run calls nothing but scalar
-// functions, nothing can change a name's function, its code or the
-// operators it calls: the next call of the same name from the same library
-// takes it without looking it up and comparing its words again. A call out
-// of the run (a builtin's, an extension's, the host's poll) forgets it.
-struct ResolvedCall {
-  const ScalarRun* function = nullptr;
-  const int16_t* site = nullptr;  // the function's header when it was resolved
-  int nameId = 0, library = 0, owner = 0;
-  uint32_t generation = 0;
-};
-
-// The scalar function name `nameId` resolves to from library `library`, as
-// EnterRememberedFunction resolves it; *owner is the library its own calls
-// resolve from. `last`, when given, is what the run last resolved, and
-// becomes what it resolves now. (Out of line: the calls that take `last`
-// keep their registers for the steps.)
-[[gnu::noinline]] const ScalarRun* ResolveAnew(InterpContext* ctx, ScalarTier* cache, int nameId, int library,
-                                               int* owner, ResolvedCall* last) {
-  const int index = RememberedFunction(ctx, nameId, library);
-  if (index < 0) return nullptr;
-  const int32_t* entry = FunctionEntry(ctx, index);
-  const int32_t code = entry[kEntryCode];
-  if (code <= 0 || code >= ctx->codeEnd) return nullptr;
-  *owner = OwnerLibrary(entry);
-  const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
-  bool busy = false;
-  const ScalarRun* const function = FindFunction(ctx, cache, base + code, base + ctx->codeEnd, &busy);
-  // A function not looked at is not known to be no scalar function.
-  if (busy) *owner = -1;
-  if (last != nullptr && function != nullptr)
-    *last = {function, base + code, nameId, library, *owner, ctx->nameGeneration};
-  return function;
-}
-
-[[gnu::always_inline]] inline const ScalarRun* Resolve(InterpContext* ctx, ScalarTier* cache, int nameId,
-                                                       int library, int* owner, ResolvedCall* last = nullptr) {
-  // The slot may have been decoded for another function since (a call of
-  // one whose header shares it): its site tells.
-  if (last != nullptr && last->function != nullptr && last->nameId == nameId && last->library == library &&
-      last->generation == ctx->nameGeneration && last->function->site == last->site) {
-    *owner = last->owner;
-    return last->function;
-  }
-  return ResolveAnew(ctx, cache, nameId, library, owner, last);
-}
-
-// The checks every call made without a frame begins with: the scalar
-// function the name resolves to (*owner the library its calls resolve
-// from), or null with the reason it is not tried.
-[[gnu::always_inline]] inline const ScalarRun* Admit(InterpContext* ctx, ScalarTier* cache, int nameId, int nin,
-                                                     int pollCount, int skipLimit, int* owner,
-                                                     ScalarCallResult* refusal, ResolvedCall* last = nullptr) {
-  *refusal = ScalarCallResult::kNotTried;
-  if (nin < 0 || nin > kBodyMaxArguments || skipLimit < 0 || pollCount > skipLimit) return nullptr;
-  // (Answers still to replay belong to a call the instructions run again.)
-  if (ctx->deferredCount > 0 || ctx->taskList != 0 || ctx->pendingError > 0 || ctx->breakAnswersToReplay > 0)
-    return nullptr;
-  // The frame a call would push notes lines only when its caller's does
-  // not step into calls.
-  int library = 0;
-  if (ctx->currentFrame >= 0) {
-    const int32_t* caller = FrameAt(ctx, ctx->currentFrame);
-    if (caller[kFrameDebugState] != 0) return nullptr;
-    library = std::max(caller[kFrameLibraryKey], 0);
-  }
-  *owner = -1;  // set once the name resolves
-  const ScalarRun* function = Resolve(ctx, cache, nameId, library, owner, last);
-  if (function == nullptr) {
-    if (*owner >= 0) *refusal = ScalarCallResult::kNoScalarFunction;
-    return nullptr;
-  }
-  return nin > function->inputCount ? nullptr : function;
-}
-
 enum class Entry : uint8_t { kLoop, kLoopWithCalls, kCall };
-
-// A call's start: the library its calls resolve from, its `nin`
-// arguments, the doubles at `from`, and the count of outputs it asks for.
-struct CallStart {
-  int owner = 0;
-  const void* from = nullptr;
-  int nin = 0;
-  int nout = 1;
-};
-
-// How a call made from the loop ended, and its result when it ran.
-struct CallRan {
-  ScalarCallResult result;
-  int pollCount;
-  double value = 0;
-};
 
 // The one executor of the tier: a loop's body replayed (`kLoop`, or
 // `kLoopWithCalls` when it has call steps) or a call of a function's body

@@ -2,20 +2,27 @@
 // literals, value sequences, displaying, calls through feval, assert, and the
 // profiler's charge at a line marker or a return; and of those whose work
 // lies in other parts (calls by name, errors) or in the frame (declarations,
-// handlers).
+// handlers). The general dispatch's instructions that need nothing of the
+// loop but their own words and the frame's values (literals, rearranging
+// values, the rarer variable instructions, ranges, errors) run here whole:
+// the loop keeps only what reads its own state.
+#include <cmath>
 #include <cstring>
 
+#include "base/math_constants.h"
 #include "engine/arguments/args.h"
 #include "engine/code/builtin_table.h"
 #include "engine/code/code_reach.h"
 #include "engine/context.h"
 #include "engine/descriptors/fd.h"
 #include "engine/frames/frames.h"
+#include "engine/frames/reentry.h"
 #include "engine/values/heap.h"
 #include "engine/code/identifiers.h"
 #include "engine/values/lists.h"
 #include "engine/code/opcodes.h"
 #include "engine/values/push.h"
+#include "engine/vm/scalar_variables.h"
 #include "engine/values/stack_ops.h"
 #include "engine/status.h"
 #include "engine/values/text_args.h"
@@ -59,6 +66,23 @@ int PushSingleScalar(InterpContext* ctx, float value, bool imaginary) {
 int IntegerLiteral(InterpContext* ctx, int size, bool isUnsigned, int16_t word) {
   auto push = VmServices().PushIntegerLiteral;
   return push ? push(ctx, size, isUnsigned ? 1 : 0, word) : kNotSupported;
+}
+
+// The text literals and the text the code prints, whose opcode word is at
+// `instruction` in a segment ending at `end`: the instruction's status and
+// the word after it (null when the text would reach past the end).
+InstructionStep RunLiteralInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* instruction,
+                                      const int16_t* end) {
+  if (!StringFits(instruction, end)) return {kIllegal, nullptr};
+  const int16_t* const operands = instruction + 1;
+  int status;
+  if (opcode == OP_PRINT_BYTES || opcode == OP_PRINT_CHARS) {
+    const int64_t length = int64_t{Unsigned(operands[0])} * (opcode == OP_PRINT_CHARS ? 2 : 1);
+    status = WriteToFd(ctx, kFdOutput, reinterpret_cast<const char*>(operands + 1), static_cast<int>(length));
+  } else {
+    status = PushLiteral(ctx, static_cast<int>(opcode), operands);
+  }
+  return {status, instruction + GetInstructionLength(instruction)};
 }
 
 }  // namespace
@@ -116,18 +140,193 @@ int PushLiteral(InterpContext* ctx, int opcode, const int16_t* operands) {
   }
 }
 
-InstructionStep RunLiteralInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* instruction,
-                                      const int16_t* end) {
-  if (!StringFits(instruction, end)) return {kIllegal, nullptr};
-  const int16_t* const operands = instruction + 1;
-  int status;
-  if (opcode == OP_PRINT_BYTES || opcode == OP_PRINT_CHARS) {
-    const int64_t length = int64_t{Unsigned(operands[0])} * (opcode == OP_PRINT_CHARS ? 2 : 1);
-    status = WriteToFd(ctx, kFdOutput, reinterpret_cast<const char*>(operands + 1), static_cast<int>(length));
-  } else {
-    status = PushLiteral(ctx, static_cast<int>(opcode), operands);
+InstructionStep RunStandaloneInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* instruction,
+                                         const int16_t* end, int32_t valuesStart) {
+  auto hasValues = [&](int64_t n) { return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n; };
+  const int16_t* ip = instruction + 1;  // the operands
+  int status = kOk;
+  // Whether a failure left the stacks as the instruction found them.
+  bool repeatable = true;
+  switch (opcode) {
+    // --- Literals and constants.
+    case OP_PI:
+      status = PushScalarInPlace(ctx, kPi);
+      break;
+    case OP_GOLDEN_RATIO:
+      status = PushScalarInPlace(ctx, (std::sqrt(5.0) + 1) / 2);
+      break;
+    case OP_IMAGINARY_UNIT:
+    case OP_NULL:
+    case OP_PUSH_IMAGINARY_WORD:
+    case OP_PUSH_IMAGINARY_DOUBLE:
+    case OP_PUSH_SINGLE:
+    case OP_PUSH_IMAGINARY_SINGLE:
+    case OP_PUSH_INT8:
+    case OP_PUSH_INT16:
+    case OP_PUSH_INT32_WORD:
+    case OP_PUSH_UINT8:
+    case OP_PUSH_UINT16:
+    case OP_PUSH_UINT32_WORD:
+    case OP_PUSH_INT32:
+    case OP_PUSH_UINT32:
+    case OP_PUSH_INT64_WORD:
+    case OP_PUSH_UINT64_WORD:
+    case OP_PUSH_INT64:
+    case OP_PUSH_UINT64:
+    case OP_PUSH_RANGE:
+    case OP_PUSH_VOID:
+    case OP_PUSH_NAMED_MARKER:
+    case OP_EMPTY_MATRIX:
+    case OP_INFO:
+      status = PushLiteral(ctx, static_cast<int>(opcode), ip);
+      ip = instruction + GetInstructionLength(instruction);
+      break;
+    case OP_PUSH_BYTE_STRING:
+    case OP_PUSH_WORD_STRING:
+    case OP_PUSH_BYTE_ARRAY:
+    case OP_PRINT_BYTES:
+    case OP_PRINT_CHARS: {
+      const InstructionStep step = RunLiteralInstruction(ctx, opcode, instruction, end);
+      status = step.status;
+      if (step.next != nullptr) ip = step.next;
+      break;
+    }
+
+    // --- Rearranging values.
+    case OP_DUPLICATE:
+    case OP_ROLL: {
+      const int n = ip[0], k = ip[1];
+      ip += 2;
+      if (k < 0 || k > n || !hasValues(n)) {
+        status = kIllegal;
+        break;
+      }
+      if (opcode == OP_DUPLICATE) status = DuplicateValues(ctx, n - k, k);
+      else RollValues(ctx, n, k);
+      break;
+    }
+    case OP_HORZCAT:
+    case OP_LIST_LITERAL: {
+      const int n = ip[0];
+      ip += 1;
+      if (!hasValues(n)) {
+        status = kIllegal;
+        break;
+      }
+      int count = 0;
+      status = ExpandSequences(ctx, n, &count);
+      // Repeated on what the expansion left, the instruction takes the
+      // same values only when their number did not change.
+      repeatable = count == n;
+      if (status != kOk) break;
+      const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+      status = CallBuiltinFamily(ctx, row.family, {count, 1, row.selector, 0, 0});
+      break;
+    }
+    case OP_APPEND_TO_LIST:
+      status = hasValues(2) ? MakeList(ctx, 1, true, nullptr, 0) : kIllegal;
+      break;
+    case OP_JOIN_LIST: {
+      const int n = ip[0];
+      ip += 1;
+      if (!hasValues(int64_t{n} + 1)) status = kIllegal;
+      else status = CallBuiltinFamily(ctx, BuiltinFamily::join_list, {n, 1, 0, 0, 0});
+      break;
+    }
+
+    // --- Variables.
+    case OP_INCREMENT:
+    case OP_DECREMENT:
+      status = StepVariable(ctx, ip[0], opcode == OP_INCREMENT ? 1.0 : -1.0);
+      ip += 1;
+      break;
+    case OP_CLEAR_VARIABLE:
+      status = ClearVariable(ctx, ip[0]);
+      ip += 1;
+      break;
+    case OP_ISDEFINED:
+      status = IsVariableDefined(ctx, ip[0]);
+      ip += 1;
+      break;
+    case OP_DECLARE_GLOBAL:
+      status = DeclareVariable(ctx, ip[0], ip[1]);
+      ip += 2;
+      break;
+    case OP_CLEAR: {
+      const int n = ip[0];
+      ip += 1;
+      status = hasValues(n) ? clear(ctx, n) : kIllegal;
+      break;
+    }
+    case OP_STORE_AND_DISPLAY: {
+      if (!hasValues(1)) {
+        status = kIllegal;
+        break;
+      }
+      // A sequence is shown element by element before the last is stored:
+      // what was shown cannot be taken back.
+      const ValueEntry* top = EntryAtDepth(ctx, 0);
+      repeatable = !(IsListFamily(top->flags) && top->aux == LIST_FIELD_VALUES);
+      status = StoreAndDisplay(ctx, ip[0]);
+      ip += 1;
+      break;
+    }
+
+    // --- Ranges.
+    case OP_MAKE_RANGE: {
+      const int n = ip[0];
+      ip += 1;
+      status = hasValues(n) ? MakeRange(ctx, n) : kIllegal;
+      break;
+    }
+    case OP_RANGE_LAST:
+      status = hasValues(1) ? ReplaceRangeByLast(ctx) : kIllegal;
+      break;
+
+    case OP_FUNCTION_REFERENCE: {
+      // The function reference passes its library operand as the key.
+      status = !hasValues(1) ? kIllegal : CallBuiltinFamily(ctx, BuiltinFamily::str2fun, {1, 1, 0, 0, ip[0]});
+      ip += 1;
+      break;
+    }
+
+    // --- Errors.
+    case OP_ERROR:
+    case OP_WARNING:
+    case OP_RETHROW: {
+      const int n = ip[0];
+      ip += 1;
+      if (!hasValues(n)) status = kIllegal;
+      else if (opcode == OP_RETHROW) status = RethrowError(ctx, n);
+      else status = RaiseErrorOrWarning(ctx, n, opcode == OP_WARNING);
+      break;
+    }
+    case OP_LASTERR:
+      status = PushLastError(ctx, ip[0], 'l');
+      ip += 1;
+      break;
+    case OP_LASTERROR:
+      status = PushLastError(ctx, 1, 'L');
+      break;
+    case OP_PUSH_LAST_ERROR:
+      status = PushLastError(ctx, 1, 'M');
+      break;
+    case OP_ASSERT: {
+      const int n = ip[0];
+      ip += 1;
+      status = n >= 1 && hasValues(n) ? Assert(ctx, n) : kIllegal;
+      break;
+    }
+
+    case OP_RESERVED:
+      status = kNotSupported;
+      break;
+    default:
+      // The loop sends none other.
+      status = kIllegal;
+      break;
   }
-  return {status, instruction + GetInstructionLength(instruction)};
+  return {status, ip, repeatable};
 }
 
 int ExpandSequences(InterpContext* ctx, int n, int* count) {
@@ -271,6 +470,17 @@ int RaiseErrorOrWarning(InterpContext* ctx, int n, bool warning) {
 int RethrowError(InterpContext* ctx, int n) {
   auto rethrow = VmServices().rethrow;
   return rethrow ? rethrow(ctx, n) : kNotSupported;
+}
+
+int CallExtensionInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* operands, int32_t valuesStart) {
+  auto hasValues = [&](int64_t n) { return n >= 0 && int64_t{ctx->typeTop} - valuesStart >= kEntryWords * n; };
+  const int nin = operands[0], nout = operands[1];
+  auto call = VmServices().CallExtensionInstruction;
+  // A re-entry finds the builtin's own arrangement of its arguments, which
+  // may be fewer than the instruction passed.
+  if (!hasValues(nin) && !(hasValues(1) && ReentryPending(ctx))) return kIllegal;
+  SetInstructionPointer(ctx, operands + 2);
+  return call ? call(ctx, static_cast<int>(opcode), nin, nout) : kNotSupported;
 }
 
 int PushLastError(InterpContext* ctx, int nargout, char selector) {

@@ -98,15 +98,24 @@ int ReplaceRangeByLast(InterpContext* ctx);
 // instruction can be repeated on them when it is n).
 int ExpandSequences(InterpContext* ctx, int n, int* count);
 int PushLiteral(InterpContext* ctx, int opcode, const int16_t* operands);
-// The text literals and the text the code prints, whose opcode word is at
-// `instruction` in a segment ending at `end`: the instruction's status and
-// the word after it (null when the text would reach past the end).
+// What an instruction run apart from the loop did: its status, the word
+// after it (where it leaves ip, also after a failure), and whether a
+// failure left the stacks as it found them, so that it can run again once
+// the block has grown.
 struct InstructionStep {
   int status;
   const int16_t* next;
+  bool repeatable = true;
 };
-InstructionStep RunLiteralInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* instruction,
-                                      const int16_t* end);
+// The general dispatch's instructions that use nothing of the loop but
+// their words (the opcode's at `instruction`, in a segment ending at `end`)
+// and the current frame's values, which begin at type-stack word
+// `valuesStart`: literals and constants, the text the code prints,
+// rearranging values, the list and matrix literals, the rarer variable
+// instructions, ranges, function references, errors and assert. The loop
+// sends it only those (any other opcode is illegal here).
+InstructionStep RunStandaloneInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* instruction,
+                                         const int16_t* end, int32_t valuesStart);
 int StoreAndDisplay(InterpContext* ctx, int variable);
 // 343: the function goes below its arguments (an empty matrix on top, which
 // says that the function is the first value, is dropped) and the value
@@ -134,6 +143,12 @@ int CallFeval(InterpContext* ctx, int n, int nout);
 int RaiseErrorOrWarning(InterpContext* ctx, int n, bool warning);
 int RethrowError(InterpContext* ctx, int n);
 int PushLastError(InterpContext* ctx, int nargout, char selector);
+// The extension instruction `opcode` (a library's record), its counts of
+// inputs and outputs at `operands`, called through the service table with
+// the position stored past them; 1000 "Not supported" while the entry is
+// empty, and illegal when the frame's values (from type-stack word
+// `valuesStart`) do not hold its inputs.
+int CallExtensionInstruction(InterpContext* ctx, uint32_t opcode, const int16_t* operands, int32_t valuesStart);
 // When `function` is the profiled one: the processor time since the last
 // reading goes to the line being timed, and `nextLine` (-1 none) is timed
 // from now on.

@@ -14,12 +14,13 @@
 // The fast paths and the general dispatch stay in one function, so that ip
 // and the segment's bounds live in registers; what they only consult lies
 // apart: the fast-path table and its shared steps (hot_paths.h), the checks
-// that keep an instruction inside its segment (code_reach.h), and the
-// instructions served through the service table (vm_service_steps.h).
-#include <cmath>
+// that keep an instruction inside its segment (code_reach.h), the pieces that
+// use nothing of the loop's state but what they are given (vm_loop_steps.h),
+// the instructions that need nothing of the loop but their own words
+// (vm_instructions.cpp), and those served through the service table
+// (vm_service_steps.h).
 #include <cstring>
 
-#include "base/math_constants.h"
 #include "engine/arguments/args.h"
 #include "engine/code/builtin_table.h"
 #include "engine/code/code_reach.h"
@@ -37,7 +38,6 @@
 #include "engine/code/opcodes.h"
 #include "engine/extensions/operator_records.h"
 #include "engine/values/push.h"
-#include "engine/frames/reentry.h"
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_operators.h"
 #include "engine/vm/scalar_runs.h"
@@ -50,54 +50,13 @@
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_calls.h"
 #include "engine/vm/vm_internal.h"
+#include "engine/vm/vm_loop_steps.h"
 #include "engine/vm/vm_service_steps.h"
 
 namespace oxe {
 namespace {
 
-constexpr int kPollEvery = 501;  // a poll at the 503rd cycle start, then every 503
-
-// Instructions a fast path passes over in one step, counted toward the poll
-// as each would have counted at its cycle start from `counted` (the poll
-// count before them): when the count passes kPollEvery after one of them,
-// the poll comes before the instruction that follows it, `pollBefore`, and
-// the count starts again.
-struct PassedOver {
-  int counted;
-  const int16_t* pollBefore = nullptr;
-  void count(const int16_t* next) {
-    if (counted > kPollEvery) {
-      pollBefore = next;
-      counted = 0;
-    } else {
-      ++counted;
-    }
-  }
-};
-
-// After an operation that may have entered new code, the position is read
-// again when it succeeded, suspended or stopped for the debugger.
-bool Reenters(int status) { return status == kOk || status == kSuspended || status == kDebugging; }
-
-// The builtins that may enter new code: the position after them is stored
-// first and read again afterwards.
-bool EntersCode(uint32_t opcode) {
-  return opcode == OP_SUBSASGN || (opcode >= OP_EVAL && opcode <= OP_BUILTIN);
-}
-
 thread_local bool gFastPathsEnabled = true;
-
-// A caller's position, its segment and offset, as one word: the two words a
-// frame keeps of it, read together.
-static_assert(kFrameCallerOffset == kFrameCallerSegment + 1, "the caller's segment and offset are adjacent");
-uint64_t CallerPosition(int32_t segmentKind, int32_t offset) {
-  return uint64_t{static_cast<uint32_t>(segmentKind)} | uint64_t{static_cast<uint32_t>(offset)} << 32;
-}
-uint64_t CallerPositionOf(const int32_t* frame) {
-  uint64_t position;
-  std::memcpy(&position, frame + kFrameCallerSegment, sizeof position);
-  return position;
-}
 
 int Run(RunState& run) {
   InterpContext* const ctx = run.ctx;
@@ -137,22 +96,9 @@ int Run(RunState& run) {
   // (after anything else that may have changed the frames, or moved or
   // rewritten code) forgets them all, and a return whose frame is not the
   // innermost one remembered reads everything again.
-  struct Caller {
-    int frame;  // the callee's frame
-    // Where the callee's frame says its caller goes on: the segment and the
-    // offset, its two words as the frame holds them, compared as one.
-    uint64_t position;
-    const int16_t* ip;
-    const int16_t* begin;
-    const int16_t* end;
-    const BlockOffset* area;
-    BlockOffset areaAt;
-    int32_t valuesStart;
-    int variableFrame, variableFrameFor;
-  };
   constexpr int kCallersKept = 64;
-  Caller callers[kCallersKept];
-  Caller* callersEnd = callers;  // one past the innermost
+  KnownCaller callers[kCallersKept];
+  KnownCaller* callersEnd = callers;  // one past the innermost
   // What the general dispatch set aside of the callers and of the variables'
   // frame: a builtin that enters no code and succeeds pushes and pops no
   // frame, so the loop knows them still after it (the plain return then
@@ -160,7 +106,7 @@ int Run(RunState& run) {
   // The last loop start found to make no run is kept too: such a builtin
   // changes no code (and a loop start forgotten or kept only decides
   // whether its run is looked up again).
-  Caller* callersKept = callers;
+  KnownCaller* callersKept = callers;
   int variableFrameKept = kNoFrame;
   const int16_t* noRunKept = nullptr;
   auto knowAsBefore = [&]() __attribute__((always_inline)) {
@@ -224,7 +170,7 @@ int Run(RunState& run) {
     }
   };
   // Back in the caller a call remembered, where it goes on.
-  auto resumeCaller = [&](const Caller& c) __attribute__((always_inline)) {
+  auto resumeCaller = [&](const KnownCaller& c) __attribute__((always_inline)) {
     ip = c.ip;
     begin = c.begin;
     end = c.end;
@@ -245,18 +191,8 @@ int Run(RunState& run) {
   };
   // Each opcode's fast path; none where fast paths are off.
   const uint8_t* const hotPaths = FastPathsEnabled() ? kHotPaths.path : kNoHotPaths.path;
-  // The builtins' in-place forms on a real scalar; none where fast paths are off.
-  static constexpr RealScalarKernelTable kNoScalarKernels{};
-  const RealScalarForm* const scalarKernels = FastPathsEnabled() ? realScalarKernels.of : kNoScalarKernels.of;
-  // The same of two inputs (min, max, atan2, rem, mod).
-  static constexpr RealScalarBinaryKernelTable kNoScalarBinaryKernels{};
-  const RealScalarBinaryForm* const scalarBinaryKernels =
-      FastPathsEnabled() ? realScalarBinaryKernels.of : kNoScalarBinaryKernels.of;
-  // nargin and nargout of the running function; none where fast paths are off.
-  static constexpr FrameCountTable kNoFrameCounts{};
-  const FrameCountForm* const frameCountForms = FastPathsEnabled() ? frameCounts.of : kNoFrameCounts.of;
-  // The joins of real scalars; none where fast paths are off.
-  const bool joinsScalars = FastPathsEnabled();
+  // The builtins' in-place forms; none where fast paths are off.
+  const InPlaceForms forms = InPlaceFormsOf(FastPathsEnabled());
   reload();
 
   int pollCount = 0;
@@ -302,33 +238,18 @@ int Run(RunState& run) {
   // machine is back in that frame.
   constexpr int32_t kNoAbandonedCall = INT32_MAX;
   int32_t abandonedIn = kNoAbandonedCall;
-  // Places in the code found to offer no fast way, a few of each kind by
-  // their address (a loop may have several), and the name generation then:
-  // not looked at again while the names stand. Forgetting one only costs
-  // the look.
-  struct SiteSeen {
-    const int16_t* at = nullptr;
-    uint32_t generation = 0;
-  };
-  constexpr int kSitesSeenKept = 4;
-  auto siteFor = [](SiteSeen* kept, const int16_t* at) __attribute__((always_inline)) -> SiteSeen& {
-    return kept[(reinterpret_cast<uintptr_t>(at) >> 1) & (kSitesSeenKept - 1)];
-  };
-  auto seen = [&](const SiteSeen& site, const int16_t* at) __attribute__((always_inline)) {
-    return at == site.at && ctx->nameGeneration == site.generation;
-  };
   // Calls found to name a function that is no scalar function.
-  SiteSeen noScalarCalls[kSitesSeenKept];
+  SitesSeen noScalarCalls;
   // Whether the call whose operands are at `at` is tried first as a scalar
   // function's, without a frame.
   auto triesScalarCall = [&](const int16_t* at) __attribute__((always_inline)) {
-    return !seen(siteFor(noScalarCalls, at), at) && scalarCalls != nullptr && plainLines &&
+    return !noScalarCalls.seen(at, ctx) && scalarCalls != nullptr && plainLines &&
            ctx->currentFrame <= abandonedIn;
   };
   // Loads of a variable and reads of a field found by their instructions
   // alone to begin no statement that joins to them (v = [v t],
   // v.f = [v.f t]): the statement is not read as one again.
-  SiteSeen noJoins[kSitesSeenKept];
+  SitesSeen noJoins;
   // The join the loads and references found to run as one step (join).
   ConcatenationPlan joined;
   int status = kOk;
@@ -455,10 +376,7 @@ int Run(RunState& run) {
       FreeHeapCell(ctx, ctx->pendingError);
       ctx->pendingError = -1;
     }
-    ctx->errorFunction = -1;
-    ctx->errorLine = -1;
-    ctx->errorLocationFlag = 0;
-    ctx->errorFunctionName[0] = '\0';
+    ForgetErrorLocation(ctx);
     if (ctx->deferredCount > 0) {
       fillPending();
       SetInstructionPointer(ctx, ip);
@@ -471,17 +389,12 @@ int Run(RunState& run) {
 
   fetch:
     // Only in the last words of the segment can an instruction run past its
-    // end: there its length is checked, from the table when the opcode fixes
-    // it, from its operands otherwise (and nothing fits at or past the end).
-    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo) {
-      const int64_t room = end - ip;
-      const int length = room >= 1 ? FixedInstructionLengths()[Unsigned(*ip)] : 0;
-      if ((length == 0 || length > room) && !InstructionFits(ip, end)) {
-        instruction = ip;
-        opcode = ip < end ? Unsigned(*ip) : 0;
-        status = kIllegal;
-        goto failed;
-      }
+    // end.
+    if (reinterpret_cast<intptr_t>(ip) > roomyUpTo && RunsPastEnd(ip, end)) {
+      instruction = ip;
+      opcode = ip < end ? Unsigned(*ip) : 0;
+      status = kIllegal;
+      goto failed;
     }
     // The opcode is read again where it is needed (ip[-1]), so that the
     // fast paths keep nothing of it.
@@ -497,18 +410,9 @@ int Run(RunState& run) {
       // value where it lies (indexed_steps.h), when nothing is due (as the
       // general dispatch decides it after the load, also right after it);
       // the builtin's own completion follows as a fast path's does.
-      // A builtin of the table right after the load is read here; size's
-      // literal k, when one follows, by ReadShapeQuestion.
       const uint32_t next = reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo ? Unsigned(ip[1]) : 0;
       ShapeQuestion question;
-      bool asked = false;
-      if (next < kCoreOpcodeCount) {
-        const ShapeQueryForm& form = shapeQueries.of[next];
-        asked = form.builtin != nullptr && form.query != ShapeQuery::kDimension &&
-                StandsForBuiltin(form);
-        if (asked) question = {form.query, 0, 3, ip + 1, false};  // the load's two words and the builtin's
-      }
-      if (!asked && (next == OP_PUSH_ONE || next == OP_PUSH_WORD)) asked = ReadShapeQuestion(ip - 1, end, &question);
+      const bool asked = AsksShapeOfLoad(ip - 1, end, next, &question);
       if (asked && ctx->deferredCount <= 0 && ctx->taskList == 0) {
         // The cycle start after the load (and after k's push when it
         // counts) may poll before the next instruction: the poll is made
@@ -549,7 +453,7 @@ int Run(RunState& run) {
       }
       // v = [v t] on a row of characters or numbers, v = [v; t] on a
       // column of numbers, as one step (indexed_steps.h).
-      const bool mayJoin = skipLimit >= 0 && !argument && !seen(siteFor(noJoins, ip), ip);
+      const bool mayJoin = skipLimit >= 0 && !argument && !noJoins.seen(ip, ctx);
       bool readsAsJoin = false;
       if (mayJoin && PlanConcatenation(ctx, frame, ip - 1, end, skipLimit - pollCount + 1, &joined, &readsAsJoin))
         goto join;
@@ -583,7 +487,7 @@ int Run(RunState& run) {
         OXE_DISPATCH();
       }
       // (A join pending already leaves the second reading undone.)
-      if (mayJoin && !readsAsJoin && pending.join == nullptr) siteFor(noJoins, ip) = {ip, ctx->nameGeneration};
+      if (mayJoin && !readsAsJoin && pending.join == nullptr) noJoins.note(ip, ctx);
       // Any other value in a block of its own (a matrix given to a
       // function, a text, a cell array): its copy pushed as the general
       // load pushes it, which calls nothing out of the loop.
@@ -616,138 +520,16 @@ int Run(RunState& run) {
         goto hot_call_with_arguments;
       }
     }
-    // Fused: the load, a second operand (a real scalar variable or a
-    // literal), an operator on both and a store of its result or a
-    // conditional jump on it, run as one dispatch without the values going
-    // through the stack. Only when every one of them would have taken its
-    // fast path and gone on without the cycle start (and the stacks have
-    // the room the pushes would have needed); the poll count advances by the
-    // instructions that count toward it.
-    // A builtin with an in-place form right after the load (the abs of
-    // abs(x) + 1) is applied to the value as its own step would apply it on
-    // top of the stack, when both would have gone on without the cycle
-    // start: what follows fuses with its answer as with a loaded value.
-    // `lead` is its length; it counts toward the poll.
+    // Fused with a second operand, an operator and a store or a jump
+    // (vm_loop_steps.h), or with a builtin's in-place form.
     int lead = 0;
-    if (RoomForScalars(ctx, 2)) {
-      const int16_t* second = ip + 1;  // the second operand's instruction
-      uint32_t secondOpcode = end - second >= 2 ? Unsigned(*second) : 0;
-      // Its length, and whether it counts toward the poll (the pushes of
-      // zero and one do not).
-      int length = 0, counted = 1;
-      auto measureOperand = [&]() __attribute__((always_inline)) {
-        switch (secondOpcode) {
-          case OP_LOAD:
-          case OP_PUSH_WORD: length = 2, counted = 2 + lead; break;
-          case OP_PUSH_DOUBLE: length = 5, counted = 2 + lead; break;
-          case OP_PUSH_ONE:
-          case OP_PUSH_ZERO: length = 1, counted = 1 + lead; break;
-          default: break;
-        }
-      };
-      measureOperand();
-      // Looked for only where no operand follows the load (the builtins
-      // with an in-place form have no fast path of their own).
-      if (length == 0 && secondOpcode < kCoreOpcodeCount) {
-        const RealScalarForm& form = scalarKernels[secondOpcode];
-        if (form.kernel != nullptr && pollCount < skipLimit && StandsForBuiltin(form) &&
-            FormTakes(form, a)) {
-          a = form.kernel(a);
-          lead = 1;
-          counted = 2;
-          second += 1;
-          secondOpcode = end - second >= 2 ? Unsigned(*second) : 0;
-          measureOperand();
-        }
-      }
-      const int16_t* p = second + length;  // the operator
-      const uint32_t op = length > 0 && end - p >= 1 ? Unsigned(*p) : 0;
-      const uint8_t path = HotPathOf(op);
-      double b = 0;
-      bool operand = path >= kHotPlus && path <= kHotCompare && pollCount + counted <= skipLimit;
-      if (operand) {
-        switch (secondOpcode) {
-          case OP_LOAD: {
-            const unsigned char* const value2 = RealScalarAt(ctx, frame, second[1]);
-            operand = value2 != nullptr;
-            if (operand) b = ReadScalarAt(value2);
-            break;
-          }
-          case OP_PUSH_WORD: b = second[1]; break;
-          case OP_PUSH_DOUBLE:
-            operand = end - second >= 5;
-            if (operand) std::memcpy(&b, second + 1, sizeof b);
-            break;
-          case OP_PUSH_ONE: b = 1; break;
-          default: b = 0; break;
-        }
-      }
-      if (operand) {
-        if (path >= kHotPlus && path <= kHotLeftDivide) {
-          const double result = ApplyArithmetic(path, a, b);
-          p += 1;
-          ++counted;
-          if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted <= skipLimit) {
-            unsigned char* const target = StorableScalarAt(ctx, frame, p[1]);
-            // A variable without a value yet (a local's first store) gets it
-            // as the store's own fast path would give it.
-            if (target != nullptr || WriteNewRealScalar(ctx, frame, p[1], result)) {
-              if (target != nullptr) WriteScalarAt(target, result);
-              ip = p + 2;
-              pollCount += counted + 1;
-              OXE_DISPATCH();
-            }
-          }
-          // Chained: the result is the right operand of an operator on the
-          // real scalar on top (the s + of s + i*2), which would have taken
-          // its fast path (and its store's) right after: done here as well,
-          // without the result going through the stack.
-          const uint8_t next = end - p >= 1 ? HotPathOf(Unsigned(*p)) : uint8_t{kHotGeneral};
-          if (next >= kHotPlus && next <= kHotLeftDivide && pollCount + counted <= skipLimit &&
-              hasValues(1) && IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
-            uint64_t* top = DataStack(ctx) + ctx->dataUsed - 1;
-            double left;
-            std::memcpy(&left, top, sizeof left);
-            const double chained = ApplyArithmetic(next, left, result);
-            p += 1;
-            if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted < skipLimit) {
-              unsigned char* const target = StorableScalarAt(ctx, frame, p[1]);
-              if (target != nullptr) {
-                ctx->typeTop -= kEntryWords;
-                ctx->dataUsed -= 1;
-                WriteScalarAt(target, chained);
-                ip = p + 2;
-                pollCount += counted + 2;
-                OXE_DISPATCH();
-              }
-            }
-            std::memcpy(top, &chained, sizeof chained);
-            ip = p;
-            pollCount += counted + 1;
-            OXE_DISPATCH();
-          }
-          PushScalarInPlace(ctx, result);
-          ip = p;
-          pollCount += counted;
-          OXE_DISPATCH();
-        }
-        // The comparison would have needed room for its logical value.
-        if (path == kHotCompare && pollCount + counted + 1 <= skipLimit &&
-            ctx->dataUsed + 3 < ctx->dataCapacity) {
-          bool jumpWhenTrue = false;
-          const int16_t* target = nullptr;
-          if (ConditionalJumpAt(p + 1, begin, end, run.yieldOnBackwardJump, &jumpWhenTrue, &target)) {
-            pollCount += counted + 2;
-            if (CompareReals(op, a, b) != jumpWhenTrue) {
-              ip = p + 3;
-            } else {
-              if (target < p) OXE_ENTER_LOOP(target);
-              else ip = target;
-            }
-            OXE_DISPATCH();
-          }
-        }
-      }
+    const FusedLoad fused = FuseLoad(ctx, frame, ip, begin, end, valuesStart, forms.scalarKernels, pollCount,
+                                     skipLimit, run.yieldOnBackwardJump, &a, &lead);
+    if (fused.outcome != FusedLoad::kNotFused) {
+      pollCount += fused.counted;
+      if (fused.outcome == FusedLoad::kJumpedBack) OXE_ENTER_LOOP(fused.next);
+      else ip = fused.next;
+      OXE_DISPATCH();
     }
     // Room for two would have been room for one: the push checks for one.
     if (PushScalarInPlace(ctx, a) != kOk) goto general;
@@ -978,11 +760,11 @@ int Run(RunState& run) {
     // reference is followed by the field and its resolution). A field read
     // found to begin no such statement is not read as one again.
     if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE && skipLimit >= 0 && end - ip >= 4 &&
-        Unsigned(ip[1]) == OP_READ_FIELD && Unsigned(ip[3]) == OP_RESOLVE_REFERENCE && !seen(siteFor(noJoins, ip), ip)) {
+        Unsigned(ip[1]) == OP_READ_FIELD && Unsigned(ip[3]) == OP_RESOLVE_REFERENCE && !noJoins.seen(ip, ctx)) {
       bool readsAsJoin = false;
       if (PlanConcatenation(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1, &joined, &readsAsJoin))
         goto join;
-      if (!readsAsJoin) siteFor(noJoins, ip) = {ip, ctx->nameGeneration};
+      if (!readsAsJoin) noJoins.note(ip, ctx);
     }
     const IndexedStepResult done =
         RunIndexedStep(ctx, variables(), ip - 1, end, valuesStart, skipLimit - pollCount + 1);
@@ -1035,7 +817,7 @@ int Run(RunState& run) {
       }
       if (call.result == ScalarCallResult::kAbandoned) abandonedIn = ctx->currentFrame;
       if (call.result == ScalarCallResult::kNoScalarFunction) {
-        siteFor(noScalarCalls, ip) = {ip, ctx->nameGeneration};
+        noScalarCalls.note(ip, ctx);
       }
     }
     const int32_t offsetBefore = ctx->execOffset;
@@ -1072,7 +854,7 @@ int Run(RunState& run) {
     // The plainest return, to a caller the fast call remembered, whose
     // position the frame still names.
     if (callersEnd > callers && callersEnd[-1].frame == leaving) {
-      const Caller& c = callersEnd[-1];
+      const KnownCaller& c = callersEnd[-1];
       const int32_t* const f = TypeStack(ctx) + leaving;
       double result;
       if (CallerPositionOf(f) == c.position &&
@@ -1136,7 +918,7 @@ int Run(RunState& run) {
     }
     // Back to a caller the fast call remembered, at the place it left.
     if (callersEnd > callers && callersEnd[-1].frame == leaving) {
-      const Caller& c = *--callersEnd;
+      const KnownCaller& c = *--callersEnd;
       if (CallerPosition(ctx->segmentKind, ctx->execOffset) == c.position &&
           (c.area == nullptr || *c.area == c.areaAt)) {
         resumeCaller(c);
@@ -1158,10 +940,7 @@ int Run(RunState& run) {
     OXE_HOT_NEXT();
   }
   entered:
-    ctx->errorFunction = -1;
-    ctx->errorLine = -1;
-    ctx->errorLocationFlag = 0;
-    ctx->errorFunctionName[0] = '\0';
+    ForgetErrorLocation(ctx);
     if (ip == nullptr || ctx->pendingError > 0) {
       skipLimit = -1;
       plainLines = false;
@@ -1212,52 +991,12 @@ int Run(RunState& run) {
       ip += 2;
       OXE_HOT_NEXT();
     }
-    // A builtin of one input and one output with an in-place form for a
-    // real scalar (abs, the roundings, sin, exp, sqrt of x >= 0 ...) on one:
-    // computed where the value lies, without the call and the cycle start
-    // that follows it. The builtin would have answered the same value and
-    // changed nothing else.
-    if (opcode < kCoreOpcodeCount) {
-      const RealScalarForm& form = scalarKernels[opcode];
-      if (form.kernel != nullptr && StandsForBuiltin(form) && hasValues(1) &&
-          IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
-        uint64_t* const top = DataStack(ctx) + ctx->dataUsed - 1;
-        double x;
-        std::memcpy(&x, top, sizeof x);
-        if (FormTakes(form, x)) {
-          x = form.kernel(x);
-          std::memcpy(top, &x, sizeof x);
-          OXE_HOT_NEXT();
-        }
-      }
-      // A builtin of two inputs and one output with an in-place form on
-      // two real scalars (max(x, 0), mod(k, n)): computed where they lie.
-      const RealScalarBinaryForm& pair = scalarBinaryKernels[opcode];
-      if (pair.kernel != nullptr && (pair.operandCount == 0 || (ip[0] == 2 && ip[1] == 1)) && hasValues(2) &&
-          StandsForBuiltin(pair)) {
-        double a, b;
-        if (ReadTwoRealScalars(ctx, &a, &b) && FormTakes(pair, a, b)) {
-          ReplaceTwoByReal(ctx, pair.kernel(a, b));
-          ip += pair.operandCount;
-          OXE_HOT_NEXT();
-        }
-      }
-      // [a b ...] and [a; b; ...] of real scalars (a point, a pair of
-      // bounds): the row or column made where the scalars lie.
-      if ((opcode == OP_HORZCAT || opcode == OP_VERTCAT) && joinsScalars && ip[0] >= 1 && hasValues(ip[0]) &&
-          StandsForBuiltin(scalarJoin) && JoinRealScalarsInPlace(ctx, ip[0], opcode == OP_VERTCAT)) {
-        ip += 1;
-        OXE_HOT_NEXT();
-      }
-      // nargin or nargout without an input (a function giving its inputs
-      // defaults asks at every call): the frame's count, pushed as the
-      // builtin would push it.
-      const FrameCountForm& counted = frameCountForms[opcode];
-      if (counted.which != 0 && ip[0] == 0 && StandsForBuiltin(counted) &&
-          PushScalarInPlace(ctx, FrameArgCount(ctx, counted.which)) == kOk) {
-        ip += 1;  // the count of inputs
-        OXE_HOT_NEXT();
-      }
+    // A builtin computed by its in-place form where its values lie
+    // (vm_loop_steps.h), without the call and the cycle start that follows
+    // it.
+    if (const int passed = RunInPlaceForm(ctx, forms, opcode, ip, valuesStart); passed >= 0) {
+      ip += passed;
+      OXE_HOT_NEXT();
     }
     status = kOk;
     repeatable = true;
@@ -1336,26 +1075,12 @@ int Run(RunState& run) {
         goto fetch;
       }
 
-      // --- Literals and constants.
+      // --- Literals and constants, the text the code prints, rearranging
+      // values, the list and matrix literals, the rarer variable
+      // instructions, ranges, function references, errors and assert: they
+      // use nothing of the loop but their words (vm_instructions.cpp).
       case OP_PI:
-        status = PushScalarInPlace(ctx, kPi);
-        break;
       case OP_GOLDEN_RATIO:
-        status = PushScalarInPlace(ctx, (std::sqrt(5.0) + 1) / 2);
-        break;
-      case OP_PUSH_WORD:
-        status = PushScalarInPlace(ctx, ip[0]);
-        ip += 1;
-        if (status != kOk) break;
-        OXE_NEXT_OR_COMPLETE();
-      case OP_PUSH_DOUBLE: {
-        double x;
-        std::memcpy(&x, ip, sizeof x);
-        status = PushScalarInPlace(ctx, x);
-        ip += 4;
-        if (status != kOk) break;
-        OXE_NEXT_OR_COMPLETE();
-      }
       case OP_IMAGINARY_UNIT:
       case OP_NULL:
       case OP_PUSH_IMAGINARY_WORD:
@@ -1379,61 +1104,54 @@ int Run(RunState& run) {
       case OP_PUSH_NAMED_MARKER:
       case OP_EMPTY_MATRIX:
       case OP_INFO:
-        status = PushLiteral(ctx, static_cast<int>(opcode), ip);
-        ip = instruction + GetInstructionLength(instruction);
-        break;
       case OP_PUSH_BYTE_STRING:
       case OP_PUSH_WORD_STRING:
       case OP_PUSH_BYTE_ARRAY:
       case OP_PRINT_BYTES:
       case OP_PRINT_CHARS:
-      {
-        const InstructionStep step = RunLiteralInstruction(ctx, opcode, instruction, end);
-        status = step.status;
-        if (step.next != nullptr) ip = step.next;
-        break;
-      }
-
-      // --- Rearranging values.
       case OP_DUPLICATE:
-      case OP_ROLL: {
-        const int n = ip[0], k = ip[1];
-        ip += 2;
-        if (k < 0 || k > n || !hasValues(n)) {
-          status = kIllegal;
-          break;
-        }
-        if (opcode == OP_DUPLICATE) status = DuplicateValues(ctx, n - k, k);
-        else RollValues(ctx, n, k);
-        break;
-      }
+      case OP_ROLL:
       case OP_HORZCAT:
-      case OP_LIST_LITERAL: {
-        const int n = ip[0];
-        ip += 1;
-        if (!hasValues(n)) {
-          status = kIllegal;
-          break;
-        }
-        int count = 0;
-        status = ExpandSequences(ctx, n, &count);
-        // Repeated on what the expansion left, the instruction takes the
-        // same values only when their number did not change.
-        repeatable = count == n;
-        if (status != kOk) break;
-        const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
-        status = CallBuiltinFamily(ctx, row.family, {count, 1, row.selector, 0, 0});
+      case OP_LIST_LITERAL:
+      case OP_APPEND_TO_LIST:
+      case OP_JOIN_LIST:
+      case OP_INCREMENT:
+      case OP_DECREMENT:
+      case OP_CLEAR_VARIABLE:
+      case OP_ISDEFINED:
+      case OP_DECLARE_GLOBAL:
+      case OP_CLEAR:
+      case OP_STORE_AND_DISPLAY:
+      case OP_MAKE_RANGE:
+      case OP_RANGE_LAST:
+      case OP_FUNCTION_REFERENCE:
+      case OP_ERROR:
+      case OP_WARNING:
+      case OP_RETHROW:
+      case OP_LASTERR:
+      case OP_LASTERROR:
+      case OP_PUSH_LAST_ERROR:
+      case OP_ASSERT:
+      case OP_RESERVED: {
+        const InstructionStep step = RunStandaloneInstruction(ctx, opcode, instruction, end, valuesStart);
+        status = step.status;
+        ip = step.next;
+        repeatable = step.repeatable;
         break;
       }
-      case OP_APPEND_TO_LIST:
-        status = hasValues(2) ? MakeList(ctx, 1, true, nullptr, 0) : kIllegal;
-        break;
-      case OP_JOIN_LIST: {
-        const int n = ip[0];
+      // The literals a fast path pushes where the stack has room.
+      case OP_PUSH_WORD:
+        status = PushScalarInPlace(ctx, ip[0]);
         ip += 1;
-        if (!hasValues(int64_t{n} + 1)) status = kIllegal;
-        else status = CallBuiltinFamily(ctx, BuiltinFamily::join_list, {n, 1, 0, 0, 0});
-        break;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
+      case OP_PUSH_DOUBLE: {
+        double x;
+        std::memcpy(&x, ip, sizeof x);
+        status = PushScalarInPlace(ctx, x);
+        ip += 4;
+        if (status != kOk) break;
+        OXE_NEXT_OR_COMPLETE();
       }
 
       // --- Variables.
@@ -1460,43 +1178,6 @@ int Run(RunState& run) {
         }
         OXE_NEXT_OR_COMPLETE();
       }
-      case OP_INCREMENT:
-      case OP_DECREMENT:
-        status = StepVariable(ctx, ip[0], opcode == OP_INCREMENT ? 1.0 : -1.0);
-        ip += 1;
-        break;
-      case OP_CLEAR_VARIABLE:
-        status = ClearVariable(ctx, ip[0]);
-        ip += 1;
-        break;
-      case OP_ISDEFINED:
-        status = IsVariableDefined(ctx, ip[0]);
-        ip += 1;
-        break;
-      case OP_DECLARE_GLOBAL:
-        status = DeclareVariable(ctx, ip[0], ip[1]);
-        ip += 2;
-        break;
-      case OP_CLEAR: {
-        const int n = ip[0];
-        ip += 1;
-        status = hasValues(n) ? clear(ctx, n) : kIllegal;
-        break;
-      }
-      case OP_STORE_AND_DISPLAY: {
-        if (!hasValues(1)) {
-          status = kIllegal;
-          break;
-        }
-        // A sequence is shown element by element before the last is stored:
-        // what was shown cannot be taken back.
-        const ValueEntry* top = EntryAtDepth(ctx, 0);
-        repeatable = !(IsListFamily(top->flags) && top->aux == LIST_FIELD_VALUES);
-        status = StoreAndDisplay(ctx, ip[0]);
-        ip += 1;
-        break;
-      }
-
       // --- Displaying, fields, indexing and references: through the
       // service table (vm_service_steps.h).
       case OP_DISPLAY_VARIABLE:
@@ -1566,28 +1247,12 @@ int Run(RunState& run) {
           break;
         }
         bool jump = false;
-        if (opcode == OP_CASE) {
-          bool match = false;
-          status = TestCase(ctx, &match);
-          jump = !match;
-        } else {
-          status = opcode == OP_FOR_ARRAY ? StepForArray(ctx, &jump) : StepForRange(ctx, &jump);
-        }
+        status = StepCaseOrFor(ctx, opcode, &jump);
         if (status != kOk) break;
         if (jump) ip = target;
         if (opcode != OP_FOR_RANGE) break;
         OXE_NEXT_OR_COMPLETE();
       }
-      case OP_MAKE_RANGE: {
-        const int n = ip[0];
-        ip += 1;
-        status = hasValues(n) ? MakeRange(ctx, n) : kIllegal;
-        break;
-      }
-      case OP_RANGE_LAST:
-        status = hasValues(1) ? ReplaceRangeByLast(ctx) : kIllegal;
-        break;
-
       // --- Calls and returns.
       case OP_CALL_BY_NAME: {
         const int identifier = ip[0], nin = ip[1], nout = ip[2];
@@ -1662,42 +1327,6 @@ int Run(RunState& run) {
         SetTryHandler(ctx, handler, begin, keep);
         break;
       }
-      case OP_FUNCTION_REFERENCE: {
-        // The function reference passes its library operand as the key.
-        status = !hasValues(1) ? kIllegal
-                               : CallBuiltinFamily(ctx, BuiltinFamily::str2fun, {1, 1, 0, 0, ip[0]});
-        ip += 1;
-        break;
-      }
-
-      // --- Errors.
-      case OP_ERROR:
-      case OP_WARNING:
-      case OP_RETHROW: {
-        const int n = ip[0];
-        ip += 1;
-        if (!hasValues(n)) status = kIllegal;
-        else if (opcode == OP_RETHROW) status = RethrowError(ctx, n);
-        else status = RaiseErrorOrWarning(ctx, n, opcode == OP_WARNING);
-        break;
-      }
-      case OP_LASTERR:
-        status = PushLastError(ctx, ip[0], 'l');
-        ip += 1;
-        break;
-      case OP_LASTERROR:
-        status = PushLastError(ctx, 1, 'L');
-        break;
-      case OP_PUSH_LAST_ERROR:
-        status = PushLastError(ctx, 1, 'M');
-        break;
-      case OP_ASSERT: {
-        const int n = ip[0];
-        ip += 1;
-        status = n >= 1 && hasValues(n) ? Assert(ctx, n) : kIllegal;
-        break;
-      }
-
       // --- Operators on real scalars, done in place when both are plain.
       case OP_PLUS:
       case OP_MINUS:
@@ -1717,23 +1346,11 @@ int Run(RunState& run) {
         OXE_NEXT_OR_COMPLETE();
 
       // --- Builtins and extension functions.
-      case OP_RESERVED:
-        status = kNotSupported;
-        break;
       default:
       builtin: {
         if (opcode >= kFirstExtensionOpcode) {
           fillPending();  // the record may enter code
-          const int nin = ip[0], nout = ip[1];
-          auto call = VmServices().CallExtensionInstruction;
-          // A re-entry finds the builtin's own arrangement of its
-          // arguments, which may be fewer than the instruction passed.
-          if (!hasValues(nin) && !(hasValues(1) && ReentryPending(ctx))) {
-            status = kIllegal;
-            break;
-          }
-          SetInstructionPointer(ctx, ip + 2);
-          status = call ? call(ctx, static_cast<int>(opcode), nin, nout) : kNotSupported;
+          status = CallExtensionInstruction(ctx, opcode, ip, valuesStart);
           if (Reenters(status)) reload();
           break;
         }
