@@ -17,6 +17,7 @@
 #include "engine/values/heap.h"
 #include "engine/indexing/index_arith.h"
 #include "engine/indexing/index_read.h"
+#include "engine/values/list_memory.h"
 #include "engine/values/lists.h"
 #include "engine/values/push.h"
 #include "engine/indexing/references.h"
