@@ -28,7 +28,8 @@
 // than the loop remembers its callers), and ones that call code values,
 // directly and per cell; and scalar functions, whose calls run without
 // frames: nested, recursive, deeper than a frameless call goes, with an
-// output some paths leave unset or a local read before it is set. Each
+// output some paths leave unset or a local read before it is set, one
+// testing its value with isnan, isinf and isfinite. Each
 // program runs three times in a fresh engine: its loops replayed
 // as decoded runs and its scalar functions' calls without frames, one
 // instruction at a time with the fast paths, and through the general path
@@ -165,6 +166,7 @@ struct Names {
   int inPlace = 0;   // builtins computed in place
   int echo = 0;      // gives back its argument (a row, a text, a list): the block its output holds
   int stack = 0;     // a matrix made afresh in a local, grown and given back
+  int tests = 0;     // a scalar function asking isnan, isinf and isfinite
   int p = 0;
   int q = 0;
 };
@@ -175,7 +177,7 @@ int OneInOneOut(uint8_t b) {
   const int ids[] = {gNames.inc,   gNames.inPlace, gNames.keep,     gNames.safe,   gNames.risky,
                      gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells, gNames.fib,
                      gNames.deep,  gNames.unset, gNames.early,    gNames.nest,   gNames.fib,
-                     gNames.viaBuiltins, gNames.mixed, gNames.echo, gNames.stack};
+                     gNames.viaBuiltins, gNames.mixed, gNames.echo, gNames.stack, gNames.tests};
   return ids[b % (sizeof ids / sizeof ids[0])];
 }
 
@@ -961,6 +963,8 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
         {"stwo", "function z = stwo(a, b)\n  if nargin < 2 && a > 5, b = nargout + 1; end\n"
                  "  if a < 0 | ~(b > 2) & a > -9, z = a - b; else, z = -a * b; end\n", nullptr},
         {"echo", "function y = echo(x)\n  y = x;\n", &gNames.echo},
+        {"stests", "function y = stests(x)\n  if isnan(x) || isinf(x), y = -1; else, y = x + ~isfinite(x / 3); end\n"
+                   "  y = y * 2 + isnan(x * 0);\n", &gNames.tests},
         {"stack", "function y = stack(x)\n  t = [x; x];\n  y = t;\n  y(end + 1, :) = x;\n", &gNames.stack},
         {"snest", "function y = snest(x)\n  y = stwo(sfib(x), x) + inc(x) * sunset(x + 2);\n"
                   "  if x > 3, y = y + stwo(x); end\n  if x > 9, y = y + numel([x x]); end\n"

@@ -6,6 +6,7 @@
 // slot makes its instruction fail with 1000 "Not supported".
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/code/opcodes.h"
@@ -222,6 +223,10 @@ struct RealScalarTestTable {
   RealScalarTest of[kCoreOpcodeCount];
 };
 extern RealScalarTestTable realScalarTests;
+// The answer of test `which` on `x`: 1 or 0.
+inline double RealScalarTestOf(char which, double x) {
+  return which == 'n' ? std::isnan(x) : which == 'i' ? std::isinf(x) : std::isfinite(x);
+}
 
 // horzcat and vertcat (OP_HORZCAT, OP_VERTCAT) of real scalars: their row
 // or column, whose elements already lie one after the other where the

@@ -610,14 +610,14 @@ ScalarDecoder::Claim ScalarDecoder::DecodeBuiltin(const int16_t* p, int64_t room
     return Claim::kDecoded;
   }
   // isnan, isinf and isfinite: a logical answer, as a comparison's.
-  if (!function_ && opcode < kCoreOpcodeCount && realScalarTests.of[opcode].which != 0 && depth_ >= 1 &&
+  if (opcode < kCoreOpcodeCount && realScalarTests.of[opcode].which != 0 && depth_ >= 1 &&
       !IsMark(depth_ - 1) && inPlace && StandsForBuiltin(realScalarTests.of[opcode])) {
-    step.kind = kStepValueTest;
+    step.kind = function_ ? kStepBodyValueTest : kStepValueTest;
     step.comparison = static_cast<uint16_t>(opcode);
     TakeOperands(step, 1);
     logicals_ |= uint32_t{1} << (depth_ - 1);
     at_.room = std::max(at_.room, kLogicalScalarUnits * depth_);
-    if (!Resumable(step)) return Claim::kRefused;
+    if (!function_ && !Resumable(step)) return Claim::kRefused;
     weight_ += 1;
     return Claim::kDecoded;
   }

@@ -635,7 +635,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
       &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not,
       &&logical_constant, &&shape, &&read_element, &&value_test, &&binary_kernel_in_domain,
-      &&body_binary_kernel_in_domain};
+      &&body_binary_kernel_in_domain, &&body_value_test};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -644,7 +644,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -833,8 +833,14 @@ value_test : {
   if constexpr (!kLoop) __builtin_unreachable();
   const RealScalarTest& test = realScalarTests.of[step->comparison];
   if (!StandsForBuiltin(test)) goto resume;
-  const double x = v[step->left];
-  v[step->target] = test.which == 'n' ? std::isnan(x) : test.which == 'i' ? std::isinf(x) : std::isfinite(x);
+  v[step->target] = RealScalarTestOf(test.which, v[step->left]);
+  OXE_NEXT_STEP();
+}
+body_value_test : {
+  if constexpr (!kFunctions) __builtin_unreachable();
+  const RealScalarTest& test = realScalarTests.of[step->comparison];
+  if (!StandsForBuiltin(test)) goto abandon;
+  v[step->target] = RealScalarTestOf(test.which, v[step->left]);
   OXE_NEXT_STEP();
 }
 read_element:

@@ -196,6 +196,9 @@ enum ScalarStepKind : uint8_t {
   // a stand-in.
   kStepBinaryKernelInDomain,
   kStepBodyBinaryKernelInDomain,
+  // kStepValueTest in a function's body, whose call is abandoned where the
+  // builtin's slot holds a stand-in.
+  kStepBodyValueTest,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

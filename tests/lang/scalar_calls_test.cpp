@@ -89,6 +89,11 @@ void AddScalarFunctions(TestEngine& engine) {
                    "  if isstruct(x), k = k + 1; end\n"},
       {"checkednum", "function y = checkednum(x)\n  if ~isnumeric(x)\n    error('not a number');\n  end\n"
                      "  y = x * 3;\n"},
+      // isnan, isinf and isfinite deciding conditions and counted as
+      // numbers; and one whose output is the test's logical answer.
+      {"tests", "function y = tests(x)\n  y = 0;\n  if isnan(x), y = 1; elseif isinf(x), y = 2; end\n"
+                "  if ~isfinite(x), y = y + 10; end\n  y = y + 100 * isinf(x);\n"},
+      {"nanflag", "function y = nanflag(x)\n  y = isnan(x);\n"},
       // Conditions joined by || and &&, chained and mixed.
       {"inrange", "function y = inrange(x)\n  if x < 0 || x > 10\n    error('out of range: %g', x);\n  end\n"
                   "  y = x * 2;\n"},
@@ -132,6 +137,16 @@ TEST(ScalarCalls, ResultsAsTheInstructionsGiveThem) {
       // recursion from the top.
       {"r = deep(12000)", "r =\n     12000\n"},
       {"s = 0; for i = 1:3, s = s + deep(40); end, s", "s =\n       120\n"},
+  };
+  RunBothWays(cases);
+}
+
+TEST(ScalarCalls, ValueTestsAsTheInstructionsGiveThem) {
+  const Case cases[] = {
+      {"r = [tests(1), tests(nan), tests(inf), tests(-inf), tests(-0)]",
+       "r =\n         0        11       112       112         0\n"},
+      {"s = 0; for i = 1:20, s = s + tests(1 / (i - 10)); end, s", "s =\n       112\n"},
+      {"f = nanflag(nan), g = nanflag(2) + nanflag(0 / 0), class(f)", "f =\ntrue\ng =\n   1uint8\nans =\nlogical\n"},
   };
   RunBothWays(cases);
 }
@@ -697,6 +712,8 @@ TEST(ScalarCalls, ATypeTestOrNotGivenAStandInIsCalled) {
       {BuiltinFamily::not_, "s = 0; for i = 1:20, s = s + checkednum(i); end, s", "s =\n       630\n", 20},
       {BuiltinFamily::not_, "s = 0; for i = 1:20, s = s + landnot(i - 5); end, s", "s =\n        11\n", 20},
       {BuiltinFamily::and_, "s = 0; for i = 1:10, s = s + landnot(i - 5); end, s", "s =\n         8\n", 20},
+      // tests(i) of a finite i asks isnan, isinf, isfinite and isinf.
+      {BuiltinFamily::isfinite, "s = 0; for i = 1:20, s = s + tests(i); end, s", "s =\n         0\n", 80},
   };
   for (const Row& row : rows) {
     for (const bool tiers : {true, false}) {
