@@ -874,6 +874,27 @@ int Run(RunState& run) {
             OXE_DISPATCH();
           }
         }
+        // Fused as well: an operator on the real scalar below the call and
+        // its result (the s + of s = s + f(x)) and the store of its answer,
+        // where their fast paths would have done them; all three count.
+        if (pollCount + 1 < skipLimit && reinterpret_cast<intptr_t>(ip) <= roomyUpTo && hasValues(1) &&
+            IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+          const uint8_t path = HotPathOf(Unsigned(ip[0]));
+          unsigned char* const target = path >= kHotPlus && path <= kHotLeftDivide && Unsigned(ip[1]) == OP_STORE
+                                            ? StorableScalarAt(ctx, variables(), ip[2])
+                                            : nullptr;
+          if (target != nullptr) {
+            double left;
+            std::memcpy(&left, DataStack(ctx) + ctx->dataUsed - 1, sizeof left);
+            ctx->typeTop -= kEntryWords;
+            ctx->dataUsed -= 1;
+            WriteScalarAt(target, ApplyArithmetic(path, left, result));
+            ip += 3;
+            pollCount += 3;
+            notePlainLine();  // the next statement's
+            OXE_DISPATCH();
+          }
+        }
         PushScalarInPlace(ctx, result);  // the pop left room for it
         OXE_HOT_NEXT();
       }

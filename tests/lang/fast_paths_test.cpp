@@ -204,6 +204,27 @@ TEST(FastPaths, CallsAndReturns) {
   RunBothWays(cases);
 }
 
+// The result of a call that takes a frame goes straight into an operator
+// on the value below it and the store after that (s = s + f(v)): each
+// operator, the value below no real scalar, a store into a variable without
+// a value yet or into one holding a matrix.
+TEST(FastPaths, ResultsOfCallsGoStraightIntoTheOperatorAndTheStoreAfterThem) {
+  const Case cases[] = {
+      {"v = [1 2 3]; a = 0; b = 100; c = 1; d = 64; e = 2;\n"
+       "for k = 1:6, a = a + pick(v); b = b - pick(v); c = c * pick(v); d = d / pick(v); e = e \\ pick(v); end\n"
+       "disp([a b c d e])",
+       "        12        88        64         1         2\n"},
+      {"v = [1 2 3]; m = [1 1]; for k = 1:6, m = m + pick(v); end, m", "m =\n        13        13\n"},
+      {"v = [1 2 3]; m = [1 1]; n = 0; for k = 1:6, t = 0; t = m + pick(v); n = n + numel(t); end, n, t",
+       "n =\n        12\nt =\n         3         3\n"},
+      {"v = [1 2 3]; for k = 1:6, t = 0; t = 'a' - pick(v); end, t, class(t)", "t =\n        95\nans =\ndouble\n"},
+      {"v = [1 2 3]; for k = 1:6, t = k + pick(v); end, t", "t =\n         8\n"},
+      {"v = [1 2 3]; t = [1 2]; for k = 1:6, t = k * pick(v); end, t", "t =\n        12\n"},
+      {"s = 1; for k = 1:6, s = s * late6(k); end, s", "s =\n    675675\n"},
+  };
+  RunBothWays(cases);
+}
+
 // Each call that needs no frame feature beside the same call, or one as
 // near it as can be, that needs one (an error handler, a caught or uncaught
 // error with its trace, more outputs, a global, varargin), and calls so
@@ -778,6 +799,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "s = 0; t = 1;\nfor i = 1:300\n  s = inloop(i) + absinc(s);\n  t = absinc(t);\nend",
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  s = s + pick(v) + i;\n  v(2) = i;\nend",
       "v = [1 2 3]; t = 0;\nfor i = 1:300\n  s = rowback(v);\n  v(2) = i;\n  t = t + s(2);\nend",
+      "v = [1 2 3]; s = 0; t = 1;\nfor i = 1:300\n  s = s + pick(v);\n  t = t - late6(i);\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
