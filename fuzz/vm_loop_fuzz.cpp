@@ -29,7 +29,7 @@
 // directly and per cell; and scalar functions, whose calls run without
 // frames: nested, recursive, deeper than a frameless call goes, with an
 // output some paths leave unset or a local read before it is set, one
-// testing its value with isnan, isinf and isfinite. Each
+// testing its value with isnan, isinf and isfinite into a flag. Each
 // program runs three times in a fresh engine: its loops replayed
 // as decoded runs and its scalar functions' calls without frames, one
 // instruction at a time with the fast paths, and through the general path
@@ -963,8 +963,9 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
         {"stwo", "function z = stwo(a, b)\n  if nargin < 2 && a > 5, b = nargout + 1; end\n"
                  "  if a < 0 | ~(b > 2) & a > -9, z = a - b; else, z = -a * b; end\n", nullptr},
         {"echo", "function y = echo(x)\n  y = x;\n", &gNames.echo},
-        {"stests", "function y = stests(x)\n  if isnan(x) || isinf(x), y = -1; else, y = x + ~isfinite(x / 3); end\n"
-                   "  y = y * 2 + isnan(x * 0);\n", &gNames.tests},
+        {"stests", "function y = stests(x)\n  odd = isnan(x) | isinf(x);\n  if x > 4, odd = x; end\n"
+                   "  if odd || x < -3, y = -1; else, y = x + ~isfinite(x / 3); end\n"
+                   "  y = y * 2 + isnan(x * 0) + odd;\n", &gNames.tests},
         {"stack", "function y = stack(x)\n  t = [x; x];\n  y = t;\n  y(end + 1, :) = x;\n", &gNames.stack},
         {"snest", "function y = snest(x)\n  y = stwo(sfib(x), x) + inc(x) * sunset(x + 2);\n"
                   "  if x > 3, y = y + stwo(x); end\n  if x > 9, y = y + numel([x x]); end\n"

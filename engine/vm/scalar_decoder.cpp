@@ -126,6 +126,7 @@ void ScalarDecoder::DecodeFunction() {
     run_->inputSlots[i] = static_cast<int16_t>(slot);
   }
   locals_ = locals;
+  outputs_ = outputs;
   const int first = HeaderWordsOf(site_);
   if (first >= kBodyMaxWords || end_ - site_ < first) return;
   at_.words = first;
@@ -203,6 +204,7 @@ void ScalarDecoder::Rewind(const StatementStart& start) {
   at_ = start.at;
   weight_ = start.weight;
   reads_ = start.reads;
+  logicalLocals_ = start.logicalLocals;
   straight_ = start.straight;
   line_ = start.line;
   landedSinceStep_ = start.landedSinceStep;

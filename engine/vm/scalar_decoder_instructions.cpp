@@ -223,6 +223,8 @@ bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode,
         if (!Local(p[1])) return false;
         reads_ |= uint64_t{1} << p[1];
         if (!Push(p[1])) return false;
+        // A flag's value goes where a comparison's answer goes.
+        if ((logicalLocals_ >> p[1]) & 1) logicals_ |= uint32_t{1} << (depth_ - 1);
       } else {
         // numel(v), length(v), size(v, k) of a real matrix, a list, a
         // cell array or a structure array v: its shape where the run holds
@@ -281,13 +283,14 @@ bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode,
     case OP_STORE: {
       if (room < 2 || depth_ < 1) return false;
       length = 2;
-      // A logical answer is stored only into a loop's logical variable,
-      // and only it is.
+      // A logical answer is stored only into a loop's logical variable or
+      // a function's flag, and only they are.
       const bool logical = IsLogical(depth_ - 1) && !IsReference(depth_ - 1) && depth_ - 1 != boxedAt_;
-      if (IsMark(depth_ - 1) && !(logical && !function_)) return false;
+      if (IsMark(depth_ - 1) && !logical) return false;
       step.kind = kStepStore;
       if (function_) {
-        if (!Local(p[1])) return false;
+        if (!Local(p[1]) || (logical && p[1] < outputs_)) return false;
+        if (logical) logicalLocals_ |= uint64_t{1} << p[1];
         step.target = static_cast<uint8_t>(p[1]);
       } else {
         const int variable = Variable(p[1], true);

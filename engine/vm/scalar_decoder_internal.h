@@ -71,6 +71,7 @@ class ScalarDecoder {
     Progress at;
     int weight = 0;
     uint64_t reads = 0;
+    uint64_t logicalLocals = 0;
     StraightRun straight;
     NotedLine line;
     bool landedSinceStep = false;
@@ -98,7 +99,9 @@ class ScalarDecoder {
   Claim DecodeBuiltin(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length);
   Claim DecodeCondition(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length);
 
-  StatementStart Mark() const { return {at_, weight_, reads_, straight_, line_, landedSinceStep_}; }
+  StatementStart Mark() const {
+    return {at_, weight_, reads_, logicalLocals_, straight_, line_, landedSinceStep_};
+  }
 
   // The first word past `from` that a jump decoded before it lands on
   // (kNoWord: none), and whether some way through a function's body ends
@@ -222,6 +225,12 @@ class ScalarDecoder {
   // returns.
   int locals_ = 0;
   uint64_t reads_ = 0;
+  // The outputs (the first locals), which the call gives back as numbers,
+  // and the locals given a logical answer so far (flags), one bit each: a
+  // local loaded after such a store is read as a flag, which at worst
+  // leaves to the instructions what a number would have run.
+  int outputs_ = 0;
+  uint64_t logicalLocals_ = 0;
   StraightRun straight_;
   bool returned_ = false;
 };

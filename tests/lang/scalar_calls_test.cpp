@@ -94,6 +94,15 @@ void AddScalarFunctions(TestEngine& engine) {
       {"tests", "function y = tests(x)\n  y = 0;\n  if isnan(x), y = 1; elseif isinf(x), y = 2; end\n"
                 "  if ~isfinite(x), y = y + 10; end\n  y = y + 100 * isinf(x);\n"},
       {"nanflag", "function y = nanflag(x)\n  y = isnan(x);\n"},
+      // Flags in locals: given comparisons' and tests' answers, read by
+      // conditions, `&`, `~` and arithmetic; one given a number in a branch;
+      // one read where a branch left it unset.
+      {"flagged", "function y = flagged(x)\n  ok = x > 0 & x < 10;\n  big = x > 5;\n  odd = ~isnan(x) & mod(x, 2) == 1;\n"
+                  "  if ok & ~big, y = x; elseif ok, y = -x; else, y = 0; end\n  y = y + big * 100 + odd;\n"
+                  "  if odd, y = y + 1000; end\n"},
+      {"mixedflag", "function y = mixedflag(x)\n  f = x > 2;\n  if x > 5, f = 7; end\n  y = f * 2;\n"},
+      {"unsetflag", "function y = unsetflag(x)\n  if x > 1, f = x > 3; end\n  y = f + 1;\n"},
+      {"twoflags", "function y = twoflags(x)\n  a = x > 1;\n  b = x > 2;\n  y = a + b;\n"},
       // Conditions joined by || and &&, chained and mixed.
       {"inrange", "function y = inrange(x)\n  if x < 0 || x > 10\n    error('out of range: %g', x);\n  end\n"
                   "  y = x * 2;\n"},
@@ -147,6 +156,21 @@ TEST(ScalarCalls, ValueTestsAsTheInstructionsGiveThem) {
        "r =\n         0        11       112       112         0\n"},
       {"s = 0; for i = 1:20, s = s + tests(1 / (i - 10)); end, s", "s =\n       112\n"},
       {"f = nanflag(nan), g = nanflag(2) + nanflag(0 / 0), class(f)", "f =\ntrue\ng =\n   1uint8\nans =\nlogical\n"},
+  };
+  RunBothWays(cases);
+}
+
+TEST(ScalarCalls, FlagsAsTheInstructionsGiveThem) {
+  const Case cases[] = {
+      {"r = [flagged(-1), flagged(3), flagged(4), flagged(7), flagged(12), flagged(nan)]",
+       "r =\n      1001      1004         4      1094       100         0\n"},
+      {"s = 0; for i = 1:12, s = s + flagged(i); end, s", "s =\n      6691\n"},
+      {"r = [mixedflag(1), mixedflag(3), mixedflag(6)], class(mixedflag(3))",
+       "r =\n         0         2        14\nans =\ndouble\n"},
+      {"s = 0; for i = 2:6, s = s + unsetflag(i); end, s", "s =\n         8\n"},
+      {"y = unsetflag(0)", "", kUndefinedVariable, "Undefined variable 'f'"},
+      // Two flags added give another class, as two comparisons' answers do.
+      {"s = 0; for i = 1:4, y = twoflags(i); end, y, class(y)", "y =\n   2uint8\nans =\nuint8\n"},
   };
   RunBothWays(cases);
 }
