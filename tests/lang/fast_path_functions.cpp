@@ -1,0 +1,123 @@
+// The functions the fast paths' tables call, defined once for the tables of
+// calls and returns and those of elements and growth.
+#include "fast_path_functions.h"
+
+namespace oxe {
+
+void AddFastPathFunctions(test::TestEngine& engine) {
+  engine.addFunctionSource("inc", "function y = inc(x)\n  y = x + 1;\n");
+  engine.addFunctionSource("fib",
+                           "function r = fib(n)\n  if n < 2\n    r = n;\n  else\n"
+                           "    r = fib(n-1) + fib(n-2);\n  end\n");
+  engine.addFunctionSource("swap", "function [c, d] = swap(a, b)\n  c = b;\n  d = a;\n");
+  engine.addFunctionSource("add2", "function z = add2(x, y)\n  if nargin < 2, y = 10; end\n  z = x + y;\n");
+  engine.addFunctionSource("count", "function n = count(varargin)\n  n = numel(varargin);\n");
+  engine.addFunctionSource("unset", "function y = unset(x)\n  if x > 0, y = x; end\n");
+  engine.addFunctionSource("bump", "function bump()\n  global g\n  g = g + 1;\n");
+  engine.addFunctionSource("fails", "function y = fails(x)\n  y = x + undefinedthing;\n");
+  engine.addFunctionSource("deep", "function r = deep(n)\n  if n == 0\n    r = 0;\n  else\n"
+                                   "    r = deep(n - 1) + 1;\n  end\n");
+  engine.addFunctionSource("boom", "function y = boom(x)\n  if x > 2\n    error('too big: %d', x);\n"
+                                   "  end\n  y = boom(x + 1);\n");
+  engine.addFunctionSource("outs", "function [a, b] = outs(x)\n  a = x;\n  b = nargout;\n");
+  engine.addFunctionSource("guarded", "function y = guarded(x)\n  try\n    y = boom(x);\n"
+                                      "  catch e\n    y = -x;\n  end\n");
+  engine.addFunctionSource("noout", "function noout(x)\n  x = x + 1;\n");
+  engine.addFunctionSource("twice", "function y = twice(x)\n  y = inc(inc(x));\n");
+  engine.addFunctionSource("late", "function y = late(x)\n  if x == 4, error('late %d', x); end\n  y = x;\n");
+  engine.addFunctionSource("tick", "function y = tick(x)\n  persistent n\n  if isempty(n), n = 0; end\n"
+                                   "  n = n + 1;\n  y = n;\n");
+  engine.addFunctionSource("gsum", "function y = gsum(x)\n  global g\n  g = g + x;\n  y = g;\n");
+  engine.addFunctionSource("ins", "function n = ins(a, b)\n  n = nargin;\n");
+  engine.addFunctionSource("kept", "function n = kept(k)\n  persistent p\n  if isempty(p), p = [0 0]; end\n"
+                                   "  p = [p k];\n  n = numel(p) + size(p, 2);\n");
+  engine.addFunctionSource("gjoin", "function gjoin(k)\n  global g\n  g = [g k];\n");
+  engine.addFunctionSource("joins", "function x = joins(n)\n  x = [0];\n  if n > 0\n    x = [x n joins(n - 1)];\n"
+                                    "    x = [x joins(n - 1)];\n  end\n");
+  // Functions of one input for the one-argument push and its edges.
+  static const char* const kOneInput[][2] = {
+      {"wide", "function y = wide(x)\n  a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; h = 8;\n"
+               "  y = x + a + h;\n"},
+      {"first", "function y = first(~)\n  y = 7;\n"},
+      {"none", "function y = none()\n  y = 1;\n"},
+      {"dots", "function dots()\n  fprintf('.');\n"},
+      // A block in the sixth variable, given back by the quick return.
+      {"late6", "function y = late6(x)\n  a = x + 1; b = a + 1; c = b + 1; d = [x x];\n  y = d(2) + c;\n"},
+      {"bad", "function y = bad(x)\n  y = x + nosuch;\n"},
+      {"getf", "function y = getf(s)\n  y = s.a;\n"},
+      // Given a matrix; and a loop that runs in frames where x is a matrix
+      // and in frames where it is a real scalar.
+      {"pick", "function y = pick(v)\n  y = v(2);\n"},
+      // Given values of every kind, through the frame kept for the call:
+      // each in a block of its own, a copy the callee may change.
+      {"kinds", "function t = kinds(a, b, c)\n  t = [class(a) '/' class(b) '/' class(c)];\n"},
+      {"setfirst", "function y = setfirst(v)\n  v(1) = 99;\n  y = v;\n"},
+      {"failv", "function y = failv(v)\n  y = v(5);\n"},
+      // Given a variable's value as its only argument, copied straight into
+      // its frame: its kind and size, and what grows its own copy.
+      // Giving back a value in a block of its own: the block the store
+      // after the call takes; a cell array, a real scalar in a block.
+      {"rowback", "function y = rowback(v)\n  y = v;\n"},
+      {"rowcol", "function y = rowcol(v)\n  y = v;\n  y(end + 1, :) = v;\n"},
+      {"callsrow", "function r = callsrow(v)\n  for k = 1:3, r = rowback(v * k); end\n"},
+      {"kindof", "function t = kindof(a)\n  t = sprintf('%s %dx%d', class(a), size(a, 1), size(a, 2));\n"},
+      {"growsarg", "function n = growsarg(a)\n  a(end + 1) = a(1);\n  n = numel(a);\n"},
+      // Builtins of two real scalars in a function that takes a frame.
+      {"clampf", "function y = clampf(x)\n  y = min(max(x, 0), 1) * 10 + numel(x);\n"},
+      // Powers of real scalars, complex for a negative base.
+      {"powf", "function y = powf(x)\n  y = x^2 + (-x)^3 + x^0.5;\n"},
+      {"walk", "function s = walk(x, d)\n  s = 0;\n  for i = 1:300\n    s = s + x(1);\n"
+               "    if d > 0 && i < 3, s = s + walk(i, d - 1); end\n  end\n"},
+      {"vo", "function varargout = vo(x)\n  varargout{1} = x;\n"},
+      // Of the same shape as absinc, with other code; with four and seven
+      // variables, some of them blocks.
+      {"halfabs", "function y = halfabs(x)\n  y = abs(x) / 2;\n"},
+      {"four", "function y = four(x)\n  a = [x x];\n  b = abs(x);\n  y = sum(a) + b;\n"},
+      {"seven", "function y = seven(x)\n  a = [x x]; b = 2; c = 3; d = [1 2 3]; e = abs(x);\n"
+                "  y = sum(a) + sum(d) + b + c + e;\n"},
+      {"nest", "function y = nest(x)\n  if x > 0\n    y = nest(x - 1) + four(x);\n  else\n"
+               "    y = seven(x);\n  end\n"},
+      {"deepwide", "function y = deepwide(x)\n  a = [x x]; b = 2; c = 3; d = [1 2 3]; e = abs(x);\n"
+                   "  if x > 50, error('deep %d', x); end\n  y = deepwide(x + 1) + sum(a) + b;\n"},
+      // Returns that the plainest return refuses: the loop's range still on
+      // the stack, a first output that takes a block, one of another class.
+      {"inloop", "function y = inloop(x)\n  for k = 1:3\n    y = abs(x) + k;\n    if k == 2, return; end\n"
+                 "  end\n"},
+      {"grows", "function y = grows(x)\n  y = abs(x);\n  if x > 2, y = [y y]; end\n"},
+      {"small", "function y = small(x)\n  y = int8(abs(x));\n"},
+  };
+  for (const auto& function : kOneInput) engine.addFunctionSource(function[0], function[1]);
+  // Functions of two and three inputs for the push of real scalars and its
+  // edges.
+  static const char* const kScalarInputs[][2] = {
+      {"add3", "function y = add3(a, b, c)\n  y = a * 100 + b * 10 + c;\n"},
+      {"ins3", "function n = ins3(a, b, c)\n  n = nargin;\n"},
+      {"mid", "function y = mid(a, ~, c)\n  y = a - c;\n"},
+      {"wide2", "function y = wide2(x, z)\n  a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; h = 8;\n"
+                "  y = x - z + h;\n"},
+      {"bad2", "function y = bad2(x, z)\n  y = x + z + nosuch;\n"},
+  };
+  for (const auto& function : kScalarInputs) engine.addFunctionSource(function[0], function[1]);
+  // Functions whose bodies call builtins: the builtin takes the general
+  // dispatch between the plain call and the plain return.
+  static const char* const kCallingBuiltins[][2] = {
+      {"absinc", "function y = absinc(x)\n  y = abs(x) + 1;\n"},
+      {"mx", "function [m, n] = mx(a, b)\n  if nargin < 2, b = floor(a / 2); end\n  m = max(a, b);\n  n = nargout;\n"},
+      {"vsum", "function varargout = vsum(varargin)\n  for k = 1:nargin, varargout{k} = abs(varargin{k}); end\n"},
+      {"sqbad", "function y = sqbad(x)\n  v = abs(x);\n  y = v(3);\n"},
+      {"fact", "function r = fact(n)\n  if n <= 1\n    r = 1;\n  else\n    r = n * fact(abs(n) - 1);\n  end\n"},
+      {"gabs", "function y = gabs(x)\n  global g\n  g = max(g, abs(x));\n  y = g;\n"},
+      {"ptick", "function y = ptick(x)\n  persistent n\n  if isempty(n), n = 0; end\n  n = n + abs(x);\n  y = n;\n"},
+      {"early", "function y = early(x)\n  y = abs(x);\n  if y > 2, return; end\n  y = -y;\n"},
+      {"outer", "function y = outer(x)\n  y = absinc(floor(x)) + absinc(x);\n"},
+      {"errb", "function y = errb(x)\n  y = abs(x);\n  if y > 3, error('over %d', y); end\n"},
+      {"viacf", "function y = viacf(x)\n  y = sum(cellfun(@absinc, {x, -x}));\n"},
+      {"rounds", "function y = rounds(x)\n  y = [abs(x) sign(x) floor(x) ceil(x) fix(x) round(x)];\n"},
+      {"deeps", "function r = deeps(n)\n  if n == 0, r = nosuch; end\n  r = deeps(n - 1);\n"},
+      {"deept", "function r = deept(n, s)\n  t = [s 'x'];\n  if n == 0, error('bottom %d', numel(t)); end\n"
+                "  r = deept(n - 1, t);\n"},
+  };
+  for (const auto& function : kCallingBuiltins) engine.addFunctionSource(function[0], function[1]);
+}
+
+}  // namespace oxe
