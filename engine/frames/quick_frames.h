@@ -192,8 +192,7 @@ bool EnterKeptFrameWithVariable(InterpContext* ctx, int nameId, int nargout, int
 // The count of variables of function frame `frame`, the current one (its
 // words at `f`), when its return is the plainest: called from code for one
 // output (or none in particular), no builtin to re-enter, no names inside,
-// no value above its slots, at most sixteen variables, and its first
-// variable, the output, set; -1 otherwise.
+// no value above its slots, at most sixteen variables; -1 otherwise.
 inline constexpr int kQuickReturnMaxVariables = 16;
 [[gnu::always_inline]] inline int QuickReturnLocals(InterpContext* ctx, const int32_t* f, int frame) {
   const int requested = f[kFrameNargoutRequested];

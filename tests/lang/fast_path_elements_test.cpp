@@ -49,7 +49,7 @@ TEST(FastPaths, RangesOfARealMatrixRead) {
       {"v = [1 2 3 4]; x = v(3:5)", "", kIndexOutOfRange, "Index out of range (5) for variable 'v'"},
       {"v = [1 2 3 4]; x = v(NaN:2)", "x =\n []\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A stand-in in the colon's slot is called where the loop read the range's
@@ -102,7 +102,7 @@ TEST(FastPaths, ElementsReadAndWritten) {
       {"a = [1 2 3]; i = 1.5; x = a(i + 1)", "", kNonIntegerIndex, "Non-integer index for variable 'a'"},
       {"a = [1 2 3]; i = int8(1); x = a(i + 1)", "x =\n         2\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 TEST(FastPaths, ArraysGrowAtTheirEnd) {
@@ -116,7 +116,7 @@ TEST(FastPaths, ArraysGrowAtTheirEnd) {
       {"x = 1:3; y = x; for i = 1:3, y(end + 1) = i; end, x, y",
        "x =\n         1         2         3\ny =\n         1         2         3         1         2         3\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 TEST(FastPaths, FieldsReadAndWritten) {
@@ -138,7 +138,7 @@ TEST(FastPaths, FieldsReadAndWritten) {
       {"s.a = [10 20 30]; x = s.a(1.5)", "", kNonIntegerIndex, "Non-integer index for variable 's'"},
       {"s.a = [10 20 30]; x = s.c(1)", "", kUndefinedField, "Undefined structure field 'c'"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // c{i} read from a list or a cell array, by a literal, a variable or end:
@@ -166,7 +166,7 @@ TEST(FastPaths, ElementsOfListsAndCellArraysRead) {
       {"m = [1 2 3]; y = m{1}", "", kElementOfNonList, "non-list variable 'm'"},
       {"s = struct('f', 1); y = s{1}", "", kElementOfNonList, "non-list variable 's'"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 TEST(FastPaths, TextGrowsAtItsEnd) {
@@ -186,7 +186,7 @@ TEST(FastPaths, TextGrowsAtItsEnd) {
       // inside the statement.
       {"s = 'a'; for i = 1:2000, s = [s 'xy']; end, n = numel(s), s(4000:4001)", "n =\n      4001\nans =\nxy\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A real row joined with a number or a row (x = [x k]) grows in its cell,
@@ -215,7 +215,7 @@ TEST(FastPaths, RowsOfNumbersGrowAtTheirEnd) {
        "ans =\n         1         2\n"},
       {"x = [1; 2]; x = [x 3]", "", kIncompatibleSize, "Incompatible size"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Operands computed from variables and literals by arithmetic, the
@@ -245,7 +245,7 @@ TEST(FastPaths, ComputedOperandsAppendTheirValues) {
       {"c = {1}; k = 2; c = [c {k*2}]; c{2}", "ans =\n         4\n"},
       {"x = [1 2]; k = 3; x = [x k*nosuch]", "", kUndefinedFunction, "Undefined function 'nosuch'"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Operands that call builtins or functions (s = [s sprintf('%d,', k)],
@@ -329,7 +329,7 @@ TEST(FastPaths, OperandsThatCallBuiltinsOrFunctionsAppendTheirValues) {
        "         0         0         0         2         0         1         0         0         0         1"
        "         0         0\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Two subscripts on a vector, the other one 1 (c{1, end+1} = v on a row,
@@ -363,7 +363,7 @@ TEST(FastPaths, TwoSubscriptsOnAVectorWriteAndAppendAsOne) {
       {"c = {1, 2}; c(1, 3) = {1, 2}", "", kIncompatibleAssignment,
        "Incompatible size of right-hand side expression in assignment"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // What is remembered of a list (its length, where its last element and the
@@ -382,7 +382,7 @@ TEST(FastPaths, ListsRememberedAcrossStoresOfOtherValues) {
       {"c = {[1 2], 3}; a = c{end}; c = {}; d = {1, [2 3]}; d{end}", "ans =\n         2         3\n"},
       {"c = {[1 2], 3}; a = c{end}; c = {7, [8 9]}; c{end}", "ans =\n         8         9\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // x = [x; k] on a real column appends below in the variable's cell: the
@@ -415,7 +415,7 @@ TEST(FastPaths, ColumnsOfNumbersGrowAtTheirEnd) {
       {"x = [1; 2]; r = [3 4]; x = [x; r]", "", kIncompatibleSize, "Incompatible size"},
       {"x = [1 2]; x = [x; 3]", "", kIncompatibleSize, "Incompatible size"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Rows joined below a matrix (p = [p; x y], p = [p; r], p = [p; m]) and
@@ -437,7 +437,7 @@ TEST(FastPaths, RowsJoinedBelowAMatrixAndOperandsBesideARowAppend) {
       {"p = [1 2]; r = [7 8 9]; p = [p; r]", "", kIncompatibleSize, "Incompatible size"},
       {"p = [1 2]; p = [p; 3]", "", kIncompatibleSize, "Incompatible size"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // c(end + 1, :) = {v, w} on a cell array of as many columns appends the
@@ -466,7 +466,7 @@ TEST(FastPaths, RowsAppendedToACellArrayGoInItsCell) {
       {"c = {1, 2}; c(end+1, :) = {3, 4, 5}", "", kIncompatibleAssignment, "Incompatible size"},
       {"c = {1, 2}; c(end+1, :) = 5", "", kWrongTypeBuiltin, "Wrong type"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // c = [c {t}] on a cell array of one row appends t's value as its last
@@ -484,7 +484,7 @@ TEST(FastPaths, CellsOfOneJoinedToACellRowAppend) {
        "c =\n1x4 cell array\nd =\n1x2 cell array\n"},
       {"c = cell(2, 1); c = [c {3}]", "", kIncompatibleSize, "Incompatible size"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // s.f = [s.f t] and s.f = [s.f; t] grow the field's record in s's cell: the
@@ -507,7 +507,7 @@ TEST(FastPaths, FieldsOfNumbersAndTextsGrowAtTheirEnd) {
       {"s.v = [1 2]; s.w = [s.w 1]", "", kUndefinedField, "Undefined structure field 'w'"},
       {"s.v = [1 2]; s.v = [s.v; 3]", "", kIncompatibleSize, "Incompatible size"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A global or persistent variable's shared value is joined to and asked
@@ -526,7 +526,7 @@ TEST(FastPaths, SharedValuesAreJoinedAndAskedWhereTheyLie) {
       {"global g; g = [1 2]; for k = 1:3, gjoin(k); end, g", "g =\n         1         2         1         2         3\n"},
       {"for k = 1:3, n(k) = kept(k); end, n", "n =\n         6         8        10\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // numel, length, isempty and size of a variable are answered from its value
@@ -584,7 +584,7 @@ TEST(FastPaths, ShapesOfVariablesAreReadWhereTheyLie) {
       {"x = [1 2 3]; [a, b] = size(x, 1)", "", kTooManyArgout, "Too many output arguments 'size'"},
       {"f = @(v) v; a = size(f, 1)", "", kWrongTypeBuiltin, "Wrong type 'size'"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 TEST(FastPaths, CellsAndStructureArraysGrowAtTheirEnd) {
@@ -613,7 +613,7 @@ TEST(FastPaths, CellsAndStructureArraysGrowAtTheirEnd) {
       {"c = {}; for i = 1:300, c{end + 1} = i; end, s = 0; for i = 1:300, s = s + c{i}; end, s",
        "s =\n     45150\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Elements of a cell array written where they lie, c{i} = v and c(i) = {v},
@@ -697,7 +697,7 @@ TEST(FastPaths, CellElementsWrittenInPlace) {
       {"c = cell(1, 4); c{3} = 'x'; x = c; for i = 1:4, c{i} = i; end, disp(isequal(x, reshape({[], [], 'x', []}, 1, 4))), disp(isequal(c, num2cell(1:4)))",
        "true\ntrue\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ void AddFastPathFunctions(test::TestEngine& engine) {
       // after the call takes; a cell array, a real scalar in a block.
       {"rowback", "function y = rowback(v)\n  y = v;\n"},
       {"rowcol", "function y = rowcol(v)\n  y = v;\n  y(end + 1, :) = v;\n"},
+      {"gout", "function y = gout(x)\n  global y\n  y = [x x];\n"},
       {"callsrow", "function r = callsrow(v)\n  for k = 1:3, r = rowback(v * k); end\n"},
       {"kindof", "function t = kindof(a)\n  t = sprintf('%s %dx%d', class(a), size(a, 1), size(a, 2));\n"},
       {"growsarg", "function n = growsarg(a)\n  a(end + 1) = a(1);\n  n = numel(a);\n"},

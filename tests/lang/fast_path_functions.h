@@ -21,8 +21,10 @@ namespace oxe {
 void AddFastPathFunctions(test::TestEngine& engine);
 
 // Runs the table as the loop runs it, then through the general path alone.
+// (Named apart from the other tables' runners: files of a batch share one
+// anonymous namespace, where a runner of the same name would hide it.)
 template <size_t N>
-void RunBothWays(const test::LangCase (&cases)[N]) {
+void RunWithAndWithoutFastPaths(const test::LangCase (&cases)[N]) {
   test::RunLangCases(cases, &AddFastPathFunctions);
   test::LangRun general;
   general.setUp = [](test::TestEngine& engine, test::OxeSession&) { AddFastPathFunctions(engine); };

@@ -50,7 +50,7 @@ TEST(FastPaths, LoopsOverValuesThatAreNoRealScalars) {
        "s =\n      4999\n"},
       {"r = walk([5 6], 2)", "r =\n      4200\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 TEST(FastPaths, CallsAndReturns) {
@@ -71,7 +71,7 @@ TEST(FastPaths, CallsAndReturns) {
       {"s = 0; for i = 1:3, s = s + fails(i); end", "", kUndefinedFunction, "undefinedthing"},
       {"t = 0; for k = 1:4, t = t + inc(k) * 2; end, t", "t =\n        28\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // The result of a call that takes a frame goes straight into an operator
@@ -92,7 +92,7 @@ TEST(FastPaths, ResultsOfCallsGoStraightIntoTheOperatorAndTheStoreAfterThem) {
       {"v = [1 2 3]; t = [1 2]; for k = 1:6, t = k * pick(v); end, t", "t =\n        12\n"},
       {"s = 1; for k = 1:6, s = s * late6(k); end, s", "s =\n    675675\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Each call that needs no frame feature beside the same call, or one as
@@ -125,7 +125,7 @@ TEST(FastPaths, CallsBesideTheirGeneralForm) {
       {"r = arrayfun(@(v) inc(v), [1 2; 3 4])", "r =\n         2         3\n         4         5\n"},
       {"r = cellfun(@(v) boom(v), {3})", "", kUserError, "too big: 3 (boom;3)\n-> (inline);1\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A call of one argument has a push of its own (one for a real double
@@ -148,7 +148,7 @@ TEST(FastPaths, OneArgumentCalls) {
        "y =\n       1 +      2j\nz =\n         3\nv =\n []\n"},
       {"s = 0; for i = 1:3, s = bad(s); end", "", kUndefinedFunction, "Undefined function 'nosuch' (bad;2)"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Two and three real scalars have a push of their own: each argument in
@@ -182,7 +182,7 @@ TEST(FastPaths, ScalarArgumentCalls) {
       // A frame kept for a function of no inputs and no variables.
       {"k = 7; for i = 1:5, dots(); end, fprintf('%d\\n', k)", ".....7\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Calls of functions whose bodies call builtins, in loops: the loop goes on
@@ -214,7 +214,7 @@ TEST(FastPaths, CallsOfFunctionsThatCallBuiltins) {
       // return, in the builtin's cycle and elsewhere.
       {"s = 0; for i = 1:3000, s = absinc(s - 1) + early(1); end, s", "s =\n         0\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // The builtins of one real scalar computed where the value lies (abs, sign,
@@ -247,7 +247,7 @@ TEST(FastPaths, BuiltinsOfOneRealScalar) {
       {"c = {-1, -2, {3}}; s = 0; for k = 1:3, try, s = s + absinc(c{k}); catch e, disp(e.message), end, end, s",
        "Wrong type\ns =\n         5\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Stores of values that are no real scalars into variables whose blocks
@@ -265,7 +265,7 @@ TEST(FastPaths, StoresOverValuesOfTheSameSize) {
       {"global g; g = [1 2]; for k = 1:3, g = [k k]; end, g", "g =\n         3         3\n"},
       {"e = []; for k = 1:3, e = zeros(0, 0); end, size(e)", "ans =\n         0         0\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A value in a block stored into a variable whose block is of another size,
@@ -285,7 +285,7 @@ TEST(FastPaths, StoresOfValuesOfAnotherSize) {
       {"global g\ng = 1; for k = 1:3, g = [g k]; end, s = gsum(0)", "s =\n         1         1         2         3\n"},
       {"for k = 1:4, n = kept(k); end, n", "n =\n        12\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // The builtins of two real scalars with an in-place form (max, min, mod,
@@ -328,7 +328,7 @@ TEST(FastPaths, BuiltinsOfTwoRealScalars) {
       {"c = {0}; s = 0; for x = [4 -4 9], s = s + x.^0.5 + c{1}; end, s", "s =\n       5 +      2j\n"},
       {"s = 0; for i = -3:3, s = s + powf(i); end, s", "s =\n 32.1463 + 4.1463j\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A stand-in in the slot of max and min is called where the loop computed
@@ -360,7 +360,7 @@ TEST(FastPaths, CountsOfTheRunningFunction) {
       {"k = nargin('add2'), j = nargout('outs')", "k =\n         2\nj =\n         2\n"},
       {"x = nargin(1)", "", kWrongType, "Wrong type 'nargin'"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Rows and columns of real scalars are made where the scalars lie: their
@@ -381,7 +381,7 @@ TEST(FastPaths, RowsAndColumnsOfRealScalars) {
        "double\n         1         3\ndouble\n         3         1\ndouble\n         1         1\n"},
       {"y = [nosuch 1]", "", kUndefinedFunction, "Undefined function 'nosuch'"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A stand-in in horzcat's slot is called at every join from then on, as
@@ -442,7 +442,7 @@ TEST(FastPaths, BuiltinOfOneRealScalarAfterALoad) {
       {"y = abs(nosuch) + 1", "", kUndefinedFunction, "Undefined function 'nosuch'"},
       {"x = {1}; y = round(x) + 1", "", kWrongTypeBuiltin, "Wrong type 'round'"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // The one-argument push remembers the frame it made for a function and a
@@ -473,7 +473,7 @@ TEST(FastPaths, RememberedFramesOfOneArgument) {
        "t = t + a * b; end, s, t",
        "s =\n  1840.681\nt =\n 551651.9053\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Calls whose arguments are no real scalars, through the frame kept from
@@ -515,7 +515,7 @@ TEST(FastPaths, KeptFramesTakeArgumentsOfEveryKind) {
       {"global g\ng = [5 6 7]; for r = 1:6, w = setfirst(g); end, g, w",
        "g =\n         5         6         7\nw =\n        99         6         7\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A function giving back a value in a block of its own hands the block to
@@ -523,7 +523,8 @@ TEST(FastPaths, KeptFramesTakeArgumentsOfEveryKind) {
 // number, a matrix of another size, a cell array appended to, a global's
 // link, which takes the general store); a return without such a store
 // pushes the value. Cell arrays and structures given back are appended to
-// and read after.
+// and read after. An output declared global gives back the global's value,
+// not its link.
 TEST(FastPaths, ReturnsHandTheirBlockToTheStoreAfterTheCall) {
   const Case cases[] = {
       {"v = [1 2 3]; for k = 1:3, w = rowback(v); end, w", "w =\n         1         2         3\n"},
@@ -543,8 +544,9 @@ TEST(FastPaths, ReturnsHandTheirBlockToTheStoreAfterTheCall) {
       {"s = struct('f', 1); for k = 1:3, s(end + 1).f = k; s = rowback(s); end, [s.f]",
        "ans =\n         1         1         2         3\n"},
       {"w = [1 2]; for k = 1:3, w = rowback(int8([k w])); end, class(w), numel(w)", "ans =\nint8\nans =\n         5\n"},
+      {"for k = 1:4, w = gout(k); end, w(1) = 99; global y\ny, w", "y =\n         4         4\nw =\n        99         4\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A return gives back the blocks its frame's variables took, whatever their
@@ -712,7 +714,7 @@ TEST(FastPaths, ErrorsDeepInARecursion) {
        "for i = 1:3, try, deeps(50 * i); catch, s = s + i; end, end, s, t = deept(0, 'ab')",
        "bottom 202\ns =\n         6\n", kUserError, "bottom 3 (deept;3)\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // Code values run in a plain frame when their value saves nothing and they
@@ -754,7 +756,7 @@ TEST(FastPaths, CodeValuesBesideTheirGeneralForm) {
       {"[a, b] = arrayfun(@(v) deal(v, -v), [1 2 3])",
        "a =\n         1         2         3\nb =\n        -1        -2        -3\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // cellfun and arrayfun run their calls from the third on in one repeated
@@ -812,7 +814,7 @@ TEST(FastPaths, CellfunAndArrayfunBesideTheirGeneralForm) {
       {"r = cellfun(@(v) error('bad %d', v), {1, 2, 3})", "", kIncorrectNargout,
        "Wrong number of output arguments (1) for function 'error' ((inline);1)"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // The matrix divisions on two real scalars are the plain quotients, as the
@@ -835,7 +837,7 @@ TEST(FastPaths, ScalarMatrixDivisions) {
       {"x = class(single(1) / single(4))", "x =\nsingle\n"},
       {"x = [1 2] / [1 2; 3 4]", "x =\n         1         0\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 // A real scalar below an array (`2*x`, `1 - x`): the result is written from
@@ -865,7 +867,7 @@ TEST(FastPaths, ScalarsBelowArrays) {
       {"x = 1:7; for k = 1:3, x = 1 - x; end, x",
        "x =\n         0        -1        -2        -3        -4        -5        -6\n"},
   };
-  RunBothWays(cases);
+  RunWithAndWithoutFastPaths(cases);
 }
 
 }  // namespace
