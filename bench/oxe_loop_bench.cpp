@@ -162,6 +162,28 @@ void BM_FunctionOfARowFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_FunctionOfARowFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A row given to a function and given back, stored: the row copied into the
+// callee's frame, the block its output holds handed to the store.
+void BM_FunctionGivingBackARowFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function y = f(v)\ny = v;\nendfunction\n"
+              "v = [1 2 3]; for k = 1:" + std::to_string(calls) + ", w = f(v); end",
+              calls);
+}
+BENCHMARK(BM_FunctionGivingBackARowFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A function testing its argument with isnan and keeping a flag: a scalar
+// function, called without a frame.
+void BM_FunctionTestingItsArgumentFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function y = f(x)\nbad = isnan(x) | isinf(x);\nif bad, y = 0; else, y = x; end\nendfunction\n"
+              "s = 0; for k = 1:" + std::to_string(calls) + ", s = s + f(k); end",
+              calls);
+}
+BENCHMARK(BM_FunctionTestingItsArgumentFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Recursive calls, the frame push and return of a user function with a
 // comparison and two additions (ns_per_iteration is the time of one call):
 //
