@@ -855,10 +855,10 @@ int Run(RunState& run) {
     // position the frame still names.
     if (callersEnd > callers && callersEnd[-1].frame == leaving) {
       const KnownCaller& c = callersEnd[-1];
-      const int32_t* const f = TypeStack(ctx) + leaving;
+      const bool namesCaller = CallerPositionOf(TypeStack(ctx) + leaving) == c.position &&
+                               (c.area == nullptr || *c.area == c.areaAt);
       double result;
-      if (CallerPositionOf(f) == c.position &&
-          (c.area == nullptr || *c.area == c.areaAt) && PopHeldScalarFrame(ctx, leaving, &result)) {
+      if (namesCaller && PopHeldScalarFrame(ctx, leaving, &result)) {
         --callersEnd;
         resumeCaller(c);
         // Fused: the store of the result that follows the call (s = f(s)),
@@ -904,8 +904,7 @@ int Run(RunState& run) {
       // the variable's; without such a store it is pushed as the general
       // return pushes it.
       int32_t block = 0;
-      if (CallerPositionOf(f) == c.position && (c.area == nullptr || *c.area == c.areaAt) &&
-          PopBlockFrame(ctx, leaving, &block)) {
+      if (namesCaller && PopBlockFrame(ctx, leaving, &block)) {
         --callersEnd;
         resumeCaller(c);
         if (pollCount < skipLimit && reinterpret_cast<intptr_t>(ip) <= roomyUpTo && Unsigned(*ip) == OP_STORE &&
