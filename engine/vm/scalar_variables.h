@@ -141,70 +141,54 @@ inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
   return true;
 }
 
-// The top value, no real scalar, stored into variable `index` of `frame`
-// when the variable's own block (no link to a global or persistent value)
-// has exactly the cells the value needs: written over in place as
-// StoreVariable writes it (a list it held is gone as if freed), and popped.
-// False, nothing changed, otherwise. The value's payload lies on the data
-// stack, outside the heap.
-[[gnu::always_inline]] inline bool StoreBlockInPlace(InterpContext* ctx, int frame, int index) {
+// The word of variable `index` of `frame` when it names no link to a
+// global or persistent value (no value, a scalar held in its cell, or a
+// block of the variable's own): the word a store may change. Null otherwise.
+[[gnu::always_inline]] inline int32_t* UnlinkedWordOf(InterpContext* ctx, int frame, int index) {
   int32_t* const word = VariableWordOf(ctx, frame, index);
-  if (word == nullptr) return false;
-  const int32_t block = *word;
-  if (block <= 0 || block >= ctx->heapCells) return false;
-  int32_t entry[3];
-  std::memcpy(entry, TypeStack(ctx) + ctx->typeTop - kEntryWords, sizeof entry);
-  // A void value, a list of values to spread and a real scalar go the
-  // general way, and so does a value large enough for the general store to
-  // give back the stack's pages as it copies.
-  if (entry[0] == VAL_VOID || (IsListFamily(entry[0]) && entry[2] == LIST_FIELD_VALUES) ||
-      IsRealScalarRecord(entry) || entry[1] < 0 || 8 * int64_t{entry[1]} >= kReleasedMoveBytes)
-    return false;
-  uint64_t* const cells = HeapBase(ctx) + block;
-  uint32_t header;
-  std::memcpy(&header, cells - 1, sizeof header);
+  if (word == nullptr || *word <= 0) return word;
+  if (*word >= ctx->heapCells) return nullptr;
   int32_t flags;
-  std::memcpy(&flags, cells, sizeof flags);
-  if ((flags & VAL_REF) != 0 || int64_t{header & kHeapSizeMask} != int64_t{kVariableRecordCells} + entry[1])
-    return false;
-  if (HeldValueIsList(ctx, block, header)) ++ctx->listGeneration;
-  const int32_t record[4] = {entry[0], entry[1], entry[2], 0};
-  std::memcpy(cells, record, sizeof record);
-  std::memcpy(cells + kVariableRecordCells, DataStack(ctx) + ctx->dataUsed - entry[1], 8 * size_t(entry[1]));
-  ctx->typeTop -= kEntryWords;
-  ctx->dataUsed -= entry[1];
-  return true;
+  std::memcpy(&flags, HeapBase(ctx) + *word, sizeof flags);
+  return (flags & VAL_REF) == 0 ? word : nullptr;
 }
 
-// The same store into a variable whose block is not of the value's size, or
-// that has none (a function's local, set afresh at every call): the value
-// copied into a block taken for it, then the block the variable held given
-// back, as StoreVariable takes and gives them. False, nothing changed, for
-// what StoreBlockInPlace refuses but the size and when the heap has no block
-// ready.
-[[gnu::always_inline]] inline bool StoreBlockInNewCell(InterpContext* ctx, int frame, int index) {
-  int32_t* const word = VariableWordOf(ctx, frame, index);
+// The top value, no real scalar, stored into variable `index` of `frame`
+// (no link to a global or persistent value) as StoreVariable stores it, and
+// popped: written over in place when the variable's block has exactly the
+// cells the value needs (a list it held is gone as if freed), else copied
+// into a block taken for it (a function's local, set afresh at every call),
+// the block the variable held given back after (the payload lies on the
+// data stack, outside the heap). False, nothing changed, for
+// a void value, a list of values to spread, a real scalar, a value large
+// enough for the general store to give back the stack's pages as it copies,
+// and when the heap has no block ready.
+[[gnu::always_inline]] inline bool StoreBlockVariable(InterpContext* ctx, int frame, int index) {
+  int32_t* const word = UnlinkedWordOf(ctx, frame, index);
   if (word == nullptr) return false;
-  const int32_t held = *word;
-  if (held > 0) {
-    if (held >= ctx->heapCells) return false;
-    int32_t flags;
-    std::memcpy(&flags, HeapBase(ctx) + held, sizeof flags);
-    if ((flags & VAL_REF) != 0) return false;
-  }
   int32_t entry[3];
   std::memcpy(entry, TypeStack(ctx) + ctx->typeTop - kEntryWords, sizeof entry);
   if (entry[0] == VAL_VOID || (IsListFamily(entry[0]) && entry[2] == LIST_FIELD_VALUES) ||
       IsRealScalarRecord(entry) || entry[1] < 0 || 8 * int64_t{entry[1]} >= kReleasedMoveBytes)
     return false;
-  int32_t fresh = 0;
-  if (AllocHeapCells(ctx, kVariableRecordCells + entry[1], &fresh) != kOk) return false;
-  uint64_t* const cells = HeapBase(ctx) + fresh;
+  const int32_t held = *word;
+  const int64_t cells = int64_t{kVariableRecordCells} + entry[1];
+  int32_t block = held;
+  uint32_t header = 0;
+  if (held > 0) std::memcpy(&header, HeapBase(ctx) + held - 1, sizeof header);
+  if (held > 0 && int64_t{header & kHeapSizeMask} == cells) {
+    if (HeldValueIsList(ctx, held, header)) ++ctx->listGeneration;
+  } else if (AllocHeapCells(ctx, static_cast<int>(cells), &block) != kOk) {
+    return false;
+  }
+  uint64_t* const to = HeapBase(ctx) + block;
   const int32_t record[4] = {entry[0], entry[1], entry[2], 0};
-  std::memcpy(cells, record, sizeof record);
-  std::memcpy(cells + kVariableRecordCells, DataStack(ctx) + ctx->dataUsed - entry[1], 8 * size_t(entry[1]));
-  if (held > 0) ReleaseHeapBlock(ctx, held);
-  *word = fresh;
+  std::memcpy(to, record, sizeof record);
+  std::memcpy(to + kVariableRecordCells, DataStack(ctx) + ctx->dataUsed - entry[1], 8 * size_t(entry[1]));
+  if (block != held) {
+    if (held > 0) ReleaseHeapBlock(ctx, held);
+    *word = block;
+  }
   ctx->typeTop -= kEntryWords;
   ctx->dataUsed -= entry[1];
   return true;
@@ -216,16 +200,9 @@ inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
 // scalar held in its cell dropped. False, nothing changed, when the variable
 // has no cell there or links a global or persistent value.
 [[gnu::always_inline]] inline bool TakeReturnedBlock(InterpContext* ctx, int frame, int index, int32_t block) {
-  int32_t* const word = VariableWordOf(ctx, frame, index);
+  int32_t* const word = UnlinkedWordOf(ctx, frame, index);
   if (word == nullptr) return false;
-  const int32_t held = *word;
-  if (held > 0) {
-    if (held >= ctx->heapCells) return false;
-    int32_t flags;
-    std::memcpy(&flags, HeapBase(ctx) + held, sizeof flags);
-    if ((flags & VAL_REF) != 0) return false;
-    ReleaseHeapBlock(ctx, held);
-  }
+  if (*word > 0) ReleaseHeapBlock(ctx, *word);
   *word = block;
   return true;
 }

@@ -585,7 +585,7 @@ int Run(RunState& run) {
   hot_store: {
     const int frame = variables();
     if (!hasValues(1) || !(StoreRealScalar(ctx, frame, ip[0]) || StoreNewRealScalar(ctx, frame, ip[0]) ||
-                           StoreBlockInPlace(ctx, frame, ip[0]) || StoreBlockInNewCell(ctx, frame, ip[0])))
+                           StoreBlockVariable(ctx, frame, ip[0])))
       goto general;
   }
     ip += 1;
