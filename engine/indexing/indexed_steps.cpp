@@ -648,10 +648,7 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
   const int variable = at[1];
   Held held;
   if (!HeldValue(ctx, variableFrame, variable, &held)) return kNothing;
-  // The room the instructions would have wanted on the way: the reference,
-  // the subscripts and what `end` pushes, an index converted to an integer,
-  // and the value read.
-  if (ctx->typeTop + kEntryWords * 6 >= ctx->typeCapacity || ctx->dataUsed + 16 >= ctx->dataCapacity) return kNothing;
+  if (!RoomForIndexedStep(ctx)) return kNothing;
   Subscripts s;
   s.counted = 1;  // the reference push
   const int16_t* subscripts = at + 2;

@@ -29,15 +29,25 @@
 #include <cstdint>
 
 #include "engine/code/builtin_table.h"
+#include "engine/context.h"
+#include "engine/values/values.h"
 
 namespace oxe {
-
-struct InterpContext;
 
 struct IndexedStepResult {
   int words = 0;    // the code words done; 0: nothing done
   int counted = 0;  // the instructions among them that count toward the break poll
 };
+
+// The room the instructions of an indexing want on the way, which a step
+// asks before it does their work: the reference, the subscripts and what
+// `end` pushes, an index converted to an integer, and the value read.
+inline constexpr int kIndexedStepRoomEntries = 6;
+inline constexpr int kIndexedStepRoomUnits = 16;
+inline bool RoomForIndexedStep(const InterpContext* ctx) {
+  return ctx->typeTop + kEntryWords * kIndexedStepRoomEntries < ctx->typeCapacity &&
+         ctx->dataUsed + kIndexedStepRoomUnits < ctx->dataCapacity;
+}
 
 // At the reference push at `at` (whose words up to `end` are the segment's)
 // in a frame whose variables are those of `variableFrame`, with values of

@@ -756,6 +756,14 @@ int Run(RunState& run) {
   // step (indexed_steps.h), when none of its instructions would reach the
   // break poll.
   hot_indexing: {
+    if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE) {
+      const IndexedStepResult read = ReadRealElement(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1);
+      if (read.words != 0) {
+        ip += read.words - 1;
+        pollCount += read.counted;
+        OXE_DISPATCH();
+      }
+    }
     // v.f = [v.f t] on a field of the structure v holds, as one step (its
     // reference is followed by the field and its resolution). A field read
     // found to begin no such statement is not read as one again.

@@ -105,6 +105,33 @@ TEST(FastPaths, ElementsReadAndWritten) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// a(k), one subscript read from a real matrix, done as one step outside
+// the tier (at the top, in a function's frame, in a loop that calls a
+// function with a frame): every other class, shape and subscript, and
+// every failure, as the instructions make them.
+TEST(FastPaths, ElementsReadInOneStepOutsideTheTier) {
+  const Case cases[] = {
+      {"v = [4 5 6]; k = 3; y = nth(v, k), z = nth(v', 1)", "y =\n       645\nz =\n       445\n"},
+      {"v = [4 5 6]; s = 0; for i = 1:3, s = s + nth(v, i) + v(i); end, s", "s =\n      1650\n"},
+      {"a = [1 2; 3 4]; x = a(3), y = a(4)", "x =\n         3\ny =\n         4\n"},
+      {"c = 'abc'; w = c(2), d = int8([1 2 3]); e = d(3)", "w =\nb\ne =\n    3int8\n"},
+      {"f = [1 2i]; g = f(2), h = [true false]; q = h(1)", "g =\n       0 +      2j\nq =\ntrue\n"},
+      {"t = 7; u = t(1), s.a = 1; x = s(1), c = {1, 2}; y = c(2)", "u =\n         7\nx =\na: 1\ny =\n {2}\n"},
+      {"b = [5 6]; k = int8(2); x = b(k), k = 2 + 0i; y = b(k), k = [1 2]; z = b(k)",
+       "x =\n         6\ny =\n         6\nz =\n         5         6\n"},
+      {"global G; G = [4 5 6]; x = G(2)", "x =\n         5\n"},
+      {"k = true; b = [5 6 7]; z = b(k)", "", kSelectionSize, "Incompatible size of selection array for variable 'b'"},
+      {"m = zeros(1, 0); x = m(1)", "", kIndexOutOfRange, "Index out of range (1) for variable 'm'"},
+      {"b = [5 6]; x = b(3)", "", kIndexOutOfRange, "Index out of range (3) for variable 'b'"},
+      {"b = [5 6]; k = NaN; x = b(k)", "", kIndexOutOfRange, "Index out of range for variable 'b'"},
+      {"b = [5 6]; k = 1e20; x = b(k)", "", kIndexOutOfRange, "Index out of range for variable 'b'"},
+      {"b = [5 6]; k = -1; x = b(k)", "", kIndexOutOfRange, "Index out of range for variable 'b'"},
+      {"b = [5 6]; k = 1.5; x = b(k)", "", kNonIntegerIndex, "Non-integer index for variable 'b'"},
+      {"y = nth([4 5 6], 4)", "", kIndexOutOfRange, "Index out of range (4) for variable 'v' (nth;2)"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
 TEST(FastPaths, ArraysGrowAtTheirEnd) {
   const Case cases[] = {
       {"x = []; for i = 1:5, x(end + 1) = i; end, x", "x =\n         1         2         3         4         5\n"},

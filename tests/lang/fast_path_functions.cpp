@@ -48,6 +48,8 @@ void AddFastPathFunctions(test::TestEngine& engine) {
       // Given a matrix; and a loop that runs in frames where x is a matrix
       // and in frames where it is a real scalar.
       {"pick", "function y = pick(v)\n  y = v(2);\n"},
+      // An element read by a literal, by 1 and by a variable, in a frame.
+      {"nth", "function y = nth(v, k)\n  y = v(k) * 100 + v(1) * 10 + v(2);\n"},
       // Given values of every kind, through the frame kept for the call:
       // each in a block of its own, a copy the callee may change.
       {"kinds", "function t = kinds(a, b, c)\n  t = [class(a) '/' class(b) '/' class(c)];\n"},

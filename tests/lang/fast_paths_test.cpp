@@ -637,6 +637,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  s = s + pick(v) + i;\n  v(2) = i;\nend",
       "v = [1 2 3]; t = 0;\nfor i = 1:300\n  s = rowback(v);\n  v(2) = i;\n  t = t + s(2);\nend",
       "v = [1 2 3]; s = 0; t = 1;\nfor i = 1:300\n  s = s + pick(v);\n  t = t - late6(i);\nend",
+      "a = 1:5; s = 0; t = 0;\nfor i = 1:300\n  k = mod(i, 5) + 1;\n  s = s + nth(a, k);\n  t = t + a(k) + a(1);\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
