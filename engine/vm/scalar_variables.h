@@ -153,24 +153,25 @@ inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
   return (flags & VAL_REF) == 0 ? word : nullptr;
 }
 
-// The top value, no real scalar, stored into variable `index` of `frame`
-// (no link to a global or persistent value) as StoreVariable stores it, and
-// popped: written over in place when the variable's block has exactly the
-// cells the value needs (a list it held is gone as if freed), else copied
-// into a block taken for it (a function's local, set afresh at every call),
-// the block the variable held given back after (the payload lies on the
-// data stack, outside the heap). False, nothing changed, for
-// a void value, a list of values to spread, a real scalar, a value large
-// enough for the general store to give back the stack's pages as it copies,
-// and when the heap has no block ready.
-[[gnu::always_inline]] inline bool StoreBlockVariable(InterpContext* ctx, int frame, int index) {
-  int32_t* const word = UnlinkedWordOf(ctx, frame, index);
-  if (word == nullptr) return false;
-  int32_t entry[3];
-  std::memcpy(entry, TypeStack(ctx) + ctx->typeTop - kEntryWords, sizeof entry);
-  if (entry[0] == VAL_VOID || (IsListFamily(entry[0]) && entry[2] == LIST_FIELD_VALUES) ||
-      IsRealScalarRecord(entry) || entry[1] < 0 || 8 * int64_t{entry[1]} >= kReleasedMoveBytes)
-    return false;
+// Whether a value, no real scalar, is one the fast stores below store as
+// StoreVariable stores it: not a void value, a list of values to spread, a
+// real scalar, or a value large enough for the general store to give back
+// the stack's pages as it copies.
+[[gnu::always_inline]] inline bool StoresAsBlock(const int32_t entry[3]) {
+  return !(entry[0] == VAL_VOID || (IsListFamily(entry[0]) && entry[2] == LIST_FIELD_VALUES) ||
+           IsRealScalarRecord(entry) || entry[1] < 0 || 8 * int64_t{entry[1]} >= kReleasedMoveBytes);
+}
+
+// Value {entry, payload} (a value StoresAsBlock) written into the variable
+// whose word is `word` (UnlinkedWordOf): over its block in place when that
+// has exactly the cells the value needs (a list it held is gone as if
+// freed), else into a block taken for it (a function's local, set afresh
+// at every call), the block the variable held given back after. The
+// payload lies outside the blocks the write takes or gives back (taking a
+// block moves no heap). False, nothing changed, when the heap has no block
+// ready.
+[[gnu::always_inline]] inline bool WriteBlockVariable(InterpContext* ctx, int32_t* word, const int32_t entry[3],
+                                                      const uint64_t* payload) {
   const int32_t held = *word;
   const int64_t cells = int64_t{kVariableRecordCells} + entry[1];
   int32_t block = held;
@@ -184,14 +185,50 @@ inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
   uint64_t* const to = HeapBase(ctx) + block;
   const int32_t record[4] = {entry[0], entry[1], entry[2], 0};
   std::memcpy(to, record, sizeof record);
-  std::memcpy(to + kVariableRecordCells, DataStack(ctx) + ctx->dataUsed - entry[1], 8 * size_t(entry[1]));
+  std::memcpy(to + kVariableRecordCells, payload, 8 * size_t(entry[1]));
   if (block != held) {
     if (held > 0) ReleaseHeapBlock(ctx, held);
     *word = block;
   }
+  return true;
+}
+
+// The top value, no real scalar, stored into variable `index` of `frame`
+// (no link to a global or persistent value) as StoreVariable stores it
+// (WriteBlockVariable), and popped. False, nothing changed, for a value
+// that does not StoresAsBlock and when the heap has no block ready.
+[[gnu::always_inline]] inline bool StoreBlockVariable(InterpContext* ctx, int frame, int index) {
+  int32_t* const word = UnlinkedWordOf(ctx, frame, index);
+  if (word == nullptr) return false;
+  int32_t entry[3];
+  std::memcpy(entry, TypeStack(ctx) + ctx->typeTop - kEntryWords, sizeof entry);
+  if (!StoresAsBlock(entry) ||
+      !WriteBlockVariable(ctx, word, entry, DataStack(ctx) + ctx->dataUsed - entry[1]))
+    return false;
   ctx->typeTop -= kEntryWords;
   ctx->dataUsed -= entry[1];
   return true;
+}
+
+// `to = from`, both variables of `frame` and neither linking a global or
+// persistent value, when `from` holds a value in a block of its own: its
+// value written into `to` as its load's push and the store after it would
+// write it (PushBlockVariable, StoreBlockVariable), from block to block
+// without going through the stack. The push's room is asked all the same,
+// so that a stack near its end fails where the instructions would. False,
+// nothing changed, for anything else.
+[[gnu::always_inline]] inline bool CopyBlockVariable(InterpContext* ctx, int frame, int from, int to) {
+  if (from == to) return false;
+  const int32_t* const source = VariableWordOf(ctx, frame, from);
+  if (source == nullptr || *source <= 0 || *source >= ctx->heapCells) return false;
+  const uint64_t* const cells = HeapBase(ctx) + *source;
+  int32_t entry[3];
+  std::memcpy(entry, cells, sizeof entry);
+  if ((entry[0] & VAL_REF) != 0 || !StoresAsBlock(entry)) return false;
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || int64_t{ctx->dataUsed} + entry[1] >= ctx->dataCapacity)
+    return false;
+  int32_t* const word = UnlinkedWordOf(ctx, frame, to);
+  return word != nullptr && WriteBlockVariable(ctx, word, entry, cells + kVariableRecordCells);
 }
 
 // Block `block`, handed over by a call's return (PopBlockFrame), made the

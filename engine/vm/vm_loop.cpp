@@ -451,6 +451,14 @@ int Run(RunState& run) {
           goto callee_entered;
         }
       }
+      // w = v: v's value copied from block to block, the load and the
+      // store each counting toward the poll and going straight on as their
+      // own fast paths would.
+      if (next == OP_STORE && pollCount < skipLimit && CopyBlockVariable(ctx, frame, ip[0], ip[2])) {
+        ++pollCount;
+        ip += 3;
+        OXE_HOT_NEXT();
+      }
       // v = [v t] on a row of characters or numbers, v = [v; t] on a
       // column of numbers, as one step (indexed_steps.h).
       const bool mayJoin = skipLimit >= 0 && !argument && !noJoins.seen(ip, ctx);

@@ -288,6 +288,42 @@ TEST(FastPaths, StoresOfValuesOfAnotherSize) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// w = v, v's value in a block of its own, copied from block to block: a
+// copy of every kind, apart from v; over a block of its size, of another
+// size, a scalar held in its cell and a list being walked; a global's link
+// on either side, v = v and a variable with no value as the instructions
+// make them.
+TEST(FastPaths, ValuesCopiedFromVariableToVariable) {
+  const Case cases[] = {
+      {"v = [1 2 3]; w = v; w(2) = 0; v, w", "v =\n         1         2         3\nw =\n         1         0         3\n"},
+      {"t = 'abc'; u = t; u(1) = 'x'; c = {1, 'x'}; d = c; d{end + 1} = 2; disp({t, u, numel(c), numel(d)})",
+       " {'abc','xbc',2,3}\n"},
+      {"q(2).f = 3; p = q; p(2).f = 4; s.a = 1; r = s; r.a = 2; disp([q(2).f p(2).f s.a r.a])",
+       "         3         4         1         2\n"},
+      {"b = [true false]; e = b; i = int8([1 2]); j = i; z = [1 2i]; y = z; m = zeros(1, 0); n = m; "
+       "disp({class(e), class(j), y(2), size(n)})",
+       " {'logical','int8',0+2j,real 1x2}\n"},
+      {"f = @(x) x * 2; g = f; g(3)", "ans =\n         6\n"},
+      {"w = 5; v = [1 2]; w = v; x = {1}; x = v; y = [1 2 3]; y = v; disp([w x y])",
+       "         1         2         1         2         1         2\n"},
+      {"c = {1, 2, 3}; d = {4, 5, 6}; s = 0; for k = 1:3, d = c; s = s + d{k}; c{k} = 10; end, s, c",
+       "s =\n         6\nc =\n {10,10,10}\n"},
+      // Written over a list of as many cells laid out otherwise, whose
+      // second element was reached before: nothing of its old records stands.
+      {"c = {1, [2 3]}; d = {[1 2], 3}; x = d{2}; d = c; y = d{2}; e = {[1 2], 3}; z = e{2}; e = {1, [2 3]}; "
+       "disp([x y z e{2}])",
+       "         3         2         3         3         2         3\n"},
+      {"v = [4 5]; for k = 1:3, w = v; v = [v k]; end, w, v",
+       "w =\n         4         5         1         2\nv =\n         4         5         1         2         3\n"},
+      {"global G\nG = [1 2]; w = G; w(1) = 0; disp([G w])", "         1         2         0         2\n"},
+      {"global g\nv = [7 8]; g = v; s = gsum(1)", "s =\n         8         9\n"},
+      {"v = [1 2 3]; v = v; v", "v =\n         1         2         3\n"},
+      {"w = nosuchvar;", "", kUndefinedFunction, "Undefined function 'nosuchvar'"},
+      {"v = [1 2]; s = 0; for k = 1:5, w = v; s = s + pick(w); end, s", "s =\n        10\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
 // The builtins of two real scalars with an in-place form (max, min, mod,
 // rem, atan2, ^) where the instructions run them (in loops the tier leaves
 // to them, as these read a cell, and in functions that take frames):
@@ -638,6 +674,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "v = [1 2 3]; t = 0;\nfor i = 1:300\n  s = rowback(v);\n  v(2) = i;\n  t = t + s(2);\nend",
       "v = [1 2 3]; s = 0; t = 1;\nfor i = 1:300\n  s = s + pick(v);\n  t = t - late6(i);\nend",
       "a = 1:5; s = 0; t = 0;\nfor i = 1:300\n  k = mod(i, 5) + 1;\n  s = s + nth(a, k);\n  t = t + a(k) + a(1);\nend",
+      "v = [1 2 3]; s = 0; t = 0;\nfor i = 1:300\n  w = v;\n  v(2) = i;\n  t = t + w(2);\n  s = rowback(v);\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
