@@ -7,9 +7,10 @@
 //
 // Call frames. Every activation of compiled code (a function, a code value,
 // an evaluated text, the command line) runs in a frame written on the type
-// stack between the caller's values and its own: a 22-word header, then one
-// heap-block index per local variable (-1 undefined), then, for frames that
-// carry their names, one 32-byte name per slot. Frames link to one another
+// stack between the caller's values and its own: a 22-word header, then a
+// cell per local variable (frame_slots.h: undefined, a real scalar held in
+// the cell, or the index of a heap block), then, for frames that carry
+// their names, one 32-byte name per cell. Frames link to one another
 // through the type stack only; `currentFrame` holds the innermost one.
 #pragma once
 

@@ -1,6 +1,7 @@
-// Variables. Every variable lives in a heap block of its own holding its
-// value record {flags, size, aux, 0} and the payload; a call frame keeps one
-// slot per local variable naming that block (-1 undefined). A local declared
+// Variables. A call frame keeps one cell per local variable
+// (frame_slots.h): undefined, a real double scalar held in the cell itself,
+// or the index of a heap block of the variable's own holding its value
+// record {flags, size, aux, 0} and the payload. A local declared
 // global or persistent holds a link block instead, a reference naming the
 // function-table entry that holds the shared value. Values are copied at
 // every boundary: a load pushes a copy, a store copies the top value in.
