@@ -234,15 +234,24 @@ int ValueIsEmpty(const ValueEntry& entry, unsigned char* payload, bool* empty) {
   return kOk;
 }
 
-int GetRealMatrixArg(InterpContext* ctx, int depth, int* rows, int* columns, double** re,
-                     double** im) {
-  const ArgValue v = ValueAt(ctx, depth);
-  if (!IsPlainNumeric(v.flags)) return kWrongType;
+namespace {
+
+// The shape and planes of plain matrix `v`.
+void ReadPlainMatrix(const ArgValue& v, int* rows, int* columns, double** re, double** im) {
   if (rows) *rows = PlainRows(v);
   if (columns) *columns = v.aux;
   auto* real = reinterpret_cast<double*>(v.payload);
   if (re) *re = real;
   if (im) *im = IsComplexFlag(v.flags) ? real + v.size / 2 : nullptr;
+}
+
+}  // namespace
+
+int GetRealMatrixArg(InterpContext* ctx, int depth, int* rows, int* columns, double** re,
+                     double** im) {
+  const ArgValue v = ValueAt(ctx, depth);
+  if (!IsPlainNumeric(v.flags)) return kWrongType;
+  ReadPlainMatrix(v, rows, columns, re, im);
   return kOk;
 }
 
@@ -257,7 +266,7 @@ int GetDoubleArrayArg(InterpContext* ctx, int depth, int* ndims, int32_t* dims, 
   const ArgValue v = ValueAt(ctx, depth);
   if (IsPlainNumeric(v.flags)) {
     int rows = 0, columns = 0;
-    GetRealMatrixArg(ctx, depth, &rows, &columns, re, im);
+    ReadPlainMatrix(v, &rows, &columns, re, im);
     const int32_t shape[2] = {rows, columns};
     CopyDims(shape, 2, ndims, dims);
     if (numel) *numel = rows * columns;
