@@ -150,6 +150,24 @@ void RunScalarLoop(benchmark::State& state, bool withLibrary) {
 void BM_ScalarLoopLibraryRecord(benchmark::State& state) { RunScalarLoop(state, true); }
 void BM_ScalarLoopCoreOperator(benchmark::State& state) { RunScalarLoop(state, false); }
 
+// Small products through the library's record in a loop, as a figure's
+// handlers transform points: a 2-by-2 matrix times a column, a row times a
+// scalar, a 3-by-3 matrix times 100 points (ns per product).
+void RunSmallProducts(benchmark::State& state, const char* setUp, const char* product) {
+  const int64_t passes = state.range(0);
+  RunText(state, true, setUp, "for i = 1:" + std::to_string(passes) + ", " + product + " end",
+          static_cast<double>(passes), "ns_per_product");
+}
+void BM_SmallProductRotation(benchmark::State& state) {
+  RunSmallProducts(state, "R = [0.8 -0.6; 0.6 0.8]; p = [1; 2];", "q = R * p;");
+}
+void BM_SmallProductScaledRow(benchmark::State& state) {
+  RunSmallProducts(state, "v = [1 2 3];", "w = v * i;");
+}
+void BM_SmallProductPoints(benchmark::State& state) {
+  RunSmallProducts(state, "R = rand(3); P = rand(3, 100);", "Q = R * P;");
+}
+
 void BM_CommandSolve(benchmark::State& state) { RunCommand(state, "x = A \\ b;"); }
 void BM_CommandProduct(benchmark::State& state) { RunCommand(state, "C = A * B;"); }
 void BM_CommandEigValues(benchmark::State& state) { RunCommand(state, "e = eig(A);"); }
@@ -196,6 +214,9 @@ SYMMETRIC_BENCH(BM_CommandNudgedEigValues);
 SYMMETRIC_BENCH(BM_CommandNudgedEigVectors);
 BENCHMARK(BM_ScalarLoopLibraryRecord)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScalarLoopCoreOperator)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallProductRotation)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallProductScaledRow)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallProductPoints)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -1,5 +1,7 @@
 #include "builtins/lapack/lapack_frame.h"
 
+#include <cstring>
+
 #include "builtins/lapack/lapack_builtins.h"
 #include "engine/arguments/args.h"
 #include "engine/arguments/conversions.h"
@@ -40,6 +42,8 @@ int FetchSquareArgument(InterpContext* ctx, int nargin, PlainMatrix* a) {
 }
 
 bool IsDoubleArray(InterpContext* ctx, int depth) {
+  // A plain matrix, the common operand, is one by its entry alone.
+  if (IsPlainNumeric(ctx, depth)) return true;
   int ndims = 0, numel = 0;
   int32_t dims[16];
   return GetDoubleArrayArg(ctx, depth, &ndims, dims, &numel, nullptr, nullptr) == kOk;
@@ -61,6 +65,14 @@ int CallCoreBuiltin(InterpContext* ctx, const char* name, int nargin, int nargou
 }
 
 bool IsRealDoubleScalar(InterpContext* ctx, int depth, double* value) {
+  // A plain matrix by its entry: real and 1-by-1 when it has one unit in
+  // one column.
+  const ValueEntry* const entry = EntryAtDepth(ctx, depth);
+  if (IsPlainNumeric(entry->flags)) {
+    if (IsComplexFlag(entry->flags) || entry->size != 1 || entry->aux != 1) return false;
+    std::memcpy(value, PayloadAtDepth(ctx, depth), sizeof *value);
+    return true;
+  }
   int ndims = 0, numel = 0;
   int32_t dims[16];
   double* re = nullptr;

@@ -53,6 +53,23 @@ bool ScaleDoubleArray(InterpContext* ctx, int depth, double factor, bool divide)
   return true;
 }
 
+// A product of real matrices of at most this many multiplications is
+// summed in a plain loop: the routine's own set-up (its interface, its
+// threads' locks, its choice of kernel) costs more than such a product.
+constexpr int64_t kMostMultipliesInLine = 512;
+
+// C = A B, real, all three row-major, each element summed in the order of
+// its terms.
+void MultiplyInLine(const double* a, const double* b, double* c, int64_t rows, int64_t inner, int64_t columns) {
+  for (int64_t i = 0; i < rows; ++i) {
+    for (int64_t j = 0; j < columns; ++j) {
+      double sum = 0.0;
+      for (int64_t k = 0; k < inner; ++k) sum += a[i * inner + k] * b[k * columns + j];
+      c[i * columns + j] = sum;
+    }
+  }
+}
+
 int64_t Max3(int64_t a, int64_t b, int64_t c) {
   const int64_t ab = a > b ? a : b;
   return ab > c ? ab : c;
@@ -124,6 +141,8 @@ int MtimesBuiltin(InterpContext* ctx, int, int, intptr_t) {
     const Complex one{1.0, 0.0}, zero{0.0, 0.0};
     zgemm_("N", "N", &rA, &cB, &cA, &one, pa, &rA, pb, &cA, &zero, pc, &rA, 1, 1);
     UnpackComplex(pc, rA, cB, cRe, cIm);
+  } else if (!complex && int64_t{rA} * cA * cB <= kMostMultipliesInLine) {
+    MultiplyInLine(a.re, b.re, cRe, rA, cA, cB);
   } else {
     // Row-major planes read as column-major are the transposes, and
     // C^T = B^T A^T: the product needs no copies.

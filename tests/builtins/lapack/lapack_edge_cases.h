@@ -20,6 +20,14 @@ inline const LangCase kLapackProducts[] = {
     {"[1, 2; 3, 4] * [1i; 2]", "ans =\n       4 +      1j\n       8 +      3j\n"},
     {"[1i, 2; 3, 4] * [1i, 0; 0, 1i]", "ans =\n      -1                0 +      2j\n       0 +      3j       0 +      4j\n"},
     {"[1, 2] * [3, 4]", "", kIncompatibleSize, "Incompatible size"},
+    // Small products are summed in a plain loop, larger ones by the
+    // routine: the same answers on either side of the bound, and infinities
+    // and NaNs through every term.
+    {"A = reshape(1:64, 8, 8); B = reshape(1:72, 8, 9); C = A * B; D = A * B(:, 1:8); isequal(C(:, 1:8), D), C(8, 9)",
+     "ans =\ntrue\nans =\n     19980\n"},
+    {"x = [1, 2, 3] * [4; 5; 6], y = [1; 2] * [3, 4]", "x =\n        32\ny =\n         3         4\n         6         8\n"},
+    {"x = [Inf, 1] * [0; 1], y = [1, NaN] * [0, 1; 0, 1], z = [1e308, 1e308] * [10; -10]",
+     "x =\n       nan\ny =\n       nan       nan\nz =\n       nan\n"},
     {"mldivide(0, [1, 2])", "ans =\n       inf       inf\n"},
     {"mldivide([1, 2; 3, 4], [1; 2; 3])", "", kIncompatibleSize, "Incompatible size"},
     {"[2, 0; 0, 4] \\ [2; 4]", "ans =\n         1\n         1\n"},
