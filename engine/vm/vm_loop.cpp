@@ -411,8 +411,10 @@ int Run(RunState& run) {
       // general dispatch decides it after the load, also right after it);
       // the builtin's own completion follows as a fast path's does.
       const uint32_t next = reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo ? Unsigned(ip[1]) : 0;
+      // (A call or a store after the load is no builtin's and no literal's.)
       ShapeQuestion question;
-      const bool asked = AsksShapeOfLoad(ip - 1, end, next, &question);
+      const bool asked =
+          next != OP_CALL_BY_NAME && next != OP_STORE && AsksShapeOfLoad(ip - 1, end, next, &question);
       if (asked && ctx->deferredCount <= 0 && ctx->taskList == 0) {
         // The cycle start after the load (and after k's push when it
         // counts) may poll before the next instruction: the poll is made
