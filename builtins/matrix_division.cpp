@@ -67,7 +67,12 @@ int MrdivideBuiltin(InterpContext* ctx, BuiltinCall) {
     return kOk;
   }
   if (y.scalar()) return PlusBuiltin(ctx, {.nargin = 2, .selector = '/'});
-  if (!y.square()) return matrix_ops::DivideThroughPinv(ctx, false);
+  if (!y.square()) {
+    // x / y takes as many columns in x as in y (a scalar x among them: the
+    // product with the pseudo-inverse would expand it instead).
+    if (x.columns != y.columns && x.columns > 0) return kIncompatibleSize;
+    return matrix_ops::DivideThroughPinv(ctx, false);
+  }
   const int f = y.rows;
   if (x.rows > 0 && x.columns != f) return kIncompatibleSize;
   if (x.rows == 0) {
@@ -107,7 +112,11 @@ int MldivideBuiltin(InterpContext* ctx, BuiltinCall) {
     return kOk;
   }
   if (x.scalar()) return PlusBuiltin(ctx, {.nargin = 2, .selector = '\\'});
-  if (!x.square()) return matrix_ops::DivideThroughPinv(ctx, true);
+  if (!x.square()) {
+    // x \ y takes as many rows in y as in x.
+    if (y.rows != x.rows && y.rows > 0) return kIncompatibleSize;
+    return matrix_ops::DivideThroughPinv(ctx, true);
+  }
   const int d = x.rows;
   if (y.columns > 0 && y.rows != d) return kIncompatibleSize;
   if (y.columns == 0) {

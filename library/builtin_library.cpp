@@ -5,6 +5,8 @@
 // process, before the host creates its first context; the loop indexes them
 // and never looks a function up by name. The same step gives the XML
 // builtins the lookup of their class keys.
+#include <initializer_list>
+
 #include "builtins/arithmetic.h"
 #include "builtins/concatenation.h"
 #include "builtins/constructors.h"
@@ -444,6 +446,10 @@ void InstallBuiltinLibrary() {
     InstallRealScalarTests(realScalarTests);
     scalarJoin = {kInstalledBuiltins[BuiltinFamily::horzcat], BuiltinFamily::horzcat};
     InstallRangeSubscript(rangeSubscript);
+    for (const uint32_t op : {OP_PLUS, OP_MINUS, OP_TIMES, OP_RDIVIDE, OP_MTIMES, OP_MRDIVIDE, OP_MLDIVIDE}) {
+      const BuiltinFamily family = kBuiltinOpcodes.of[op].family;
+      arrayArithmetic.of[op] = {kInstalledBuiltins[family], family};
+    }
     // The program's static code is the host's to set, before or after.
     const int16_t* staticCode = vmServiceTable.staticCode;
     const int staticCodeWords = vmServiceTable.staticCodeWords;

@@ -251,6 +251,21 @@ struct RangeSubscriptForm {
 };
 extern RangeSubscriptForm rangeSubscript;
 
+// The arithmetic operators the loop computes element by element on real
+// double arrays where they lie (+, -, .* and ./ of one shape, and each of
+// those and *, / and \ of an array and a real scalar), by opcode: the
+// builtin the opcode's family slot holds when the loop stands for it.
+// Filled by the library floor; an entry stands for the builtin only while
+// the family's slot holds that builtin.
+struct ArrayArithmeticForm {
+  BuiltinFunction builtin = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;
+};
+struct ArrayArithmeticTable {
+  ArrayArithmeticForm of[kCoreOpcodeCount];
+};
+extern ArrayArithmeticTable arrayArithmetic;
+
 // A family called directly (the loop's own uses: list literals, displays,
 // case values); 1000 when its slot is empty.
 inline int CallBuiltinFamily(InterpContext* ctx, BuiltinFamily family, BuiltinCall call) {

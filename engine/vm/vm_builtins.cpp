@@ -17,6 +17,7 @@ constinit RealScalarPredicateTable realScalarPredicates{};
 constinit RealScalarTestTable realScalarTests{};
 constinit ScalarJoinForm scalarJoin{};
 constinit RangeSubscriptForm rangeSubscript{};
+constinit ArrayArithmeticTable arrayArithmetic{};
 
 int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {
   const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];

@@ -623,7 +623,11 @@ int Run(RunState& run) {
 #define OXE_HOT_ARITHMETIC(expression)                                                       \
   {                                                                                          \
     double a, b;                                                                             \
-    if (!hasValues(2) || !ReadTwoRealScalars(ctx, &a, &b)) goto general;                     \
+    if (!hasValues(2)) goto general;                                                         \
+    if (!ReadTwoRealScalars(ctx, &a, &b)) {                                                  \
+      if (!RealArraysInPlace(ctx, HotPathOf(Unsigned(ip[-1])), Unsigned(ip[-1]))) goto general; \
+      OXE_HOT_NEXT();                                                                        \
+    }                                                                                        \
     const double result = expression;                                                        \
     if (pollCount < skipLimit && end - ip >= 2 && Unsigned(ip[0]) == OP_STORE) {             \
       unsigned char* const target = StorableScalarAt(ctx, variables(), ip[1]);               \

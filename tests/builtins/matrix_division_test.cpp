@@ -286,6 +286,14 @@ TEST(MatrixDivision, NonSquareThroughPinv) {
        Matrix(3, 2, {1, 0, 0, 1, 0, 0}), kOk, D({1, 3}, {1, 2, 0})},
       {"the product's size check after pinv", &TransposePinv, true,
        Matrix(2, 3, {1, 0, 0, 0, 1, 0}), test::ColumnOf({1, 2, 3}), kIncompatibleSize},
+      // A scalar is no operand of as many columns or rows: the product
+      // with the pseudo-inverse would expand it into a result.
+      {"2 / [1 2]: a scalar has one column", &TransposePinv, false, test::Scalar(2), test::RowOf({1, 2}),
+       kIncompatibleSize},
+      {"[1; 2] \\ 2: a scalar has one row", &TransposePinv, true, test::ColumnOf({1, 2}), test::Scalar(2),
+       kIncompatibleSize},
+      {"[1 2] \\ 2: one row each", &TransposePinv, true, test::RowOf({1, 2}), test::Scalar(2), kOk,
+       D({2, 1}, {2, 4})},
       {"pinv's own status", &RefusingPinv, false, test::RowOf({1, 2}),
        Matrix(3, 2, {1, 0, 0, 1, 0, 0}), kBadArg},
   };

@@ -324,6 +324,40 @@ TEST(FastPaths, ValuesCopiedFromVariableToVariable) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// +, -, .*, ./ of real double arrays of one shape, and each of those and
+// the matrix product and divisions of an array and a real scalar, done in
+// place outside the tier; every other class, shape, empty operand, matrix
+// product or division by a matrix, and every size mismatch, as the
+// builtins answer them.
+TEST(FastPaths, ArithmeticOfRealArraysInPlace) {
+  const Case cases[] = {
+      {"a = [1 2 3]; b = [4 5 6]; disp([a + b; a - b; a .* b; b ./ a])",
+       "         5         7         9\n        -3        -3        -3\n         4        10        18\n"
+       "         4       2.5         2\n"},
+      {"a = [1 2; 3 4]; disp([a + 1, 1 - a; a * 2, 2 * a; a / 4, 2 \\ a; a .* a, 12 ./ a])",
+       "         2         3         0        -1\n         4         5        -2        -3\n"
+       "         2         4         2         4\n         6         8         6         8\n"
+       "      0.25       0.5       0.5         1\n      0.75         1       1.5         2\n"
+       "         1         4        12         6\n         9        16         4         3\n"},
+      {"x = 1 ./ ([0 -0] .* [-1 -1]), y = [0 -0 Inf NaN] .* [-1 -1 0 1], z = [1 Inf] - [Inf Inf]",
+       "x =\n      -inf       inf\ny =\n         0         0       nan       nan\nz =\n      -inf       nan\n"},
+      {"a = [1 2; 3 4]; x = a * a, y = a / a, z = [1 2] / [1 2]",
+       "x =\n         7        10\n        15        22\ny =\n         1         0\n         0         1\nz =\n         1\n"},
+      {"x = [] + 1, y = zeros(1, 0) - 1", "x =\n []\ny =\n []\n"},
+      {"x = [1 2] + int8(1); y = [1 2] + true; z = [1 2i] + [1 1]; w = single([1 2]) + [1 1]; u = 'ab' + [1 1]; "
+       "disp({class(x), class(y), z, class(w), u})",
+       " {'double','double',complex 1x2,'double',real 1x2}\n"},
+      {"x = [1 2 3] + [1; 2]", "", kIncompatibleSize, "Incompatible size '+'"},
+      {"x = [1 2 3] .* [1 2]", "", kIncompatibleSize, "Incompatible size '.*'"},
+      {"x = [1 2 3] + [1; 2; 3]", "", kIncompatibleSize, "Incompatible size '+'"},
+      {"x = 2 / [1 2]", "", kIncompatibleSize, "Incompatible size '/'"},
+      {"y = [1 2] \\ 2, x = [1; 2] \\ [2; 4]", "y =\n       0.4\n       0.8\nx =\n         2\n"},
+      {"v = [1 2 3]; s = 0; for k = 1:4, w = v * k + v; s = s + pick(w - 1); end, s, w",
+       "s =\n        24\nw =\n         5        10        15\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
 // The builtins of two real scalars with an in-place form (max, min, mod,
 // rem, atan2, ^) where the instructions run them (in loops the tier leaves
 // to them, as these read a cell, and in functions that take frames):
@@ -675,6 +709,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "v = [1 2 3]; s = 0; t = 1;\nfor i = 1:300\n  s = s + pick(v);\n  t = t - late6(i);\nend",
       "a = 1:5; s = 0; t = 0;\nfor i = 1:300\n  k = mod(i, 5) + 1;\n  s = s + nth(a, k);\n  t = t + a(k) + a(1);\nend",
       "v = [1 2 3]; s = 0; t = 0;\nfor i = 1:300\n  w = v;\n  v(2) = i;\n  t = t + w(2);\n  s = rowback(v);\nend",
+      "v = [1 2 3]; s = 0; t = 0;\nfor i = 1:300\n  w = v * i + 1;\n  s = s + pick(w ./ v);\n  t = t + w(3);\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
