@@ -173,6 +173,17 @@ void BM_FunctionGivingBackARowFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_FunctionGivingBackARowFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A point moved by a step each pass, and a row scaled and shifted: the
+// arithmetic of real rows where they lie (ns_per_iteration is one pass).
+void BM_ArithmeticOfRowsFromSource(benchmark::State& state) {
+  const int64_t passes = state.range(0);
+  RunLoopText(state,
+              "p = [1 2]; d = [0.5 0.25]; v = [1 2 3]; for k = 1:" + std::to_string(passes) +
+                  ", p = p + d; w = 2 - v .* v; end",
+              passes);
+}
+BENCHMARK(BM_ArithmeticOfRowsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A function testing its argument with isnan and keeping a flag: a scalar
 // function, called without a frame.
 void BM_FunctionTestingItsArgumentFromSource(benchmark::State& state) {
