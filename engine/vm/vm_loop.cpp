@@ -624,10 +624,7 @@ int Run(RunState& run) {
   {                                                                                          \
     double a, b;                                                                             \
     if (!hasValues(2)) goto general;                                                         \
-    if (!ReadTwoRealScalars(ctx, &a, &b)) {                                                  \
-      if (!RealArraysInPlace(ctx, HotPathOf(Unsigned(ip[-1])), Unsigned(ip[-1]))) goto general; \
-      OXE_HOT_NEXT();                                                                        \
-    }                                                                                        \
+    if (!ReadTwoRealScalars(ctx, &a, &b)) goto hot_arrays;                                   \
     const double result = expression;                                                        \
     if (pollCount < skipLimit && end - ip >= 2 && Unsigned(ip[0]) == OP_STORE) {             \
       unsigned char* const target = StorableScalarAt(ctx, variables(), ip[1]);               \
@@ -653,6 +650,10 @@ int Run(RunState& run) {
   hot_left_divide:
     OXE_HOT_ARITHMETIC(b / a)
 #undef OXE_HOT_ARITHMETIC
+  // The same operators on real double arrays, the two values on top.
+  hot_arrays:
+    if (!RealArraysInPlace(ctx, HotPathOf(Unsigned(ip[-1])), Unsigned(ip[-1]))) goto general;
+    OXE_HOT_NEXT();
   hot_compare: {
     const uint32_t comparison = Unsigned(ip[-1]);
     double a, b;
