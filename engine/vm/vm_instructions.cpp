@@ -22,6 +22,7 @@
 #include "engine/values/lists.h"
 #include "engine/code/opcodes.h"
 #include "engine/values/push.h"
+#include "engine/vm/hot_paths.h"
 #include "engine/vm/scalar_variables.h"
 #include "engine/values/stack_ops.h"
 #include "engine/status.h"
@@ -486,6 +487,63 @@ int CallExtensionInstruction(InterpContext* ctx, uint32_t opcode, const int16_t*
 int PushLastError(InterpContext* ctx, int nargout, char selector) {
   auto read = VmServices().LastError;
   return read ? read(ctx, nargout, selector) : kNotSupported;
+}
+
+// The arrays the step takes: small ones, whose builtin's call costs more
+// than their elements; the builtin's kernel, two elements an operation,
+// is the faster on long ones.
+constexpr int32_t kMostElementsInPlace = 256;
+
+bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode) {
+  const ArrayArithmeticForm& form = arrayArithmetic.of[opcode];
+  if (form.builtin == nullptr || !StandsForBuiltin(form)) return false;
+  ValueEntry* const lower = EntryAtDepth(ctx, 1);
+  const ValueEntry* const upper = EntryAtDepth(ctx, 0);
+  if (lower->flags != VAL_REAL || upper->flags != VAL_REAL || lower->size < 1 || upper->size < 1 ||
+      lower->size > kMostElementsInPlace || upper->size > kMostElementsInPlace)
+    return false;
+  const bool lowerScalar = lower->size == 1 && lower->aux == 1;
+  const bool upperScalar = upper->size == 1 && upper->aux == 1;
+  if (lowerScalar == upperScalar) {
+    // Two scalars are the scalar path's; two arrays must agree in shape
+    // and be no operands of a matrix product or division.
+    if (lowerScalar || lower->size != upper->size || lower->aux != upper->aux || opcode == OP_MTIMES ||
+        opcode == OP_MRDIVIDE || opcode == OP_MLDIVIDE)
+      return false;
+  } else if ((opcode == OP_MRDIVIDE && !upperScalar) || (opcode == OP_MLDIVIDE && !lowerScalar)) {
+    return false;  // a division by a matrix solves a system
+  }
+  auto* const top = reinterpret_cast<double*>(DataStack(ctx) + ctx->dataUsed - upper->size);
+  auto* const below = top - lower->size;
+  // The operator chosen once, outside the loops over the elements.
+  auto overElements = [&](auto op) __attribute__((always_inline)) {
+    if (upperScalar) {
+      const double b = *top;
+      for (int32_t i = 0; i < lower->size; ++i) below[i] = op(below[i], b);
+    } else if (lowerScalar) {
+      const double a = *below;
+      for (int32_t i = 0; i < upper->size; ++i) below[i] = op(a, top[i]);
+    } else {
+      for (int32_t i = 0; i < lower->size; ++i) below[i] = op(below[i], top[i]);
+    }
+  };
+  switch (path) {
+    case kHotPlus: overElements([](double a, double b) { return a + b; }); break;
+    case kHotMinus: overElements([](double a, double b) { return a - b; }); break;
+    case kHotTimes: overElements([](double a, double b) { return a * b; }); break;
+    case kHotDivide: overElements([](double a, double b) { return a / b; }); break;
+    default: overElements([](double a, double b) { return b / a; }); break;
+  }
+  if (lowerScalar) {
+    lower->size = upper->size;
+    lower->aux = upper->aux;
+    ctx->dataUsed -= 1;
+    ctx->typeTop -= kEntryWords;
+    return true;
+  }
+  ctx->dataUsed -= upper->size;
+  ctx->typeTop -= kEntryWords;
+  return true;
 }
 
 }  // namespace oxe

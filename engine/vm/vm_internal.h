@@ -92,6 +92,20 @@ int ReplaceRangeByLast(InterpContext* ctx);
 
 // --- Other instructions ---------------------------------------------------------------
 
+// The arithmetic of a fast path (kHotPlus to kHotLeftDivide, `opcode` its
+// instruction) on the two values on top when they are real double arrays
+// and it works element by element on them: the same shape, or one of them
+// 1-by-1 (the matrix product and divisions only so), neither empty nor
+// long (a long one's builtin is the faster). Done
+// in place, as the builtin does it over its operands (the temporaries of
+// the expression): over the lower one, or, for a scalar below a matrix,
+// from the scalar's place on, each element read before the one below it
+// is written. The same operator on each pair of elements as the builtin's
+// kernel, so that both give the same numbers, while the opcode's builtin is
+// the one installed (a stand-in is called). False, nothing changed, for
+// anything else. Out of line: its loops would crowd the loop's registers.
+bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode);
+
 // Expands the value sequences among the top n values in place, keeping their
 // order; *count receives the number of values the n make (after a failure:
 // the number of values that now stand in place of the n, so that the

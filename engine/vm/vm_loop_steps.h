@@ -186,55 +186,6 @@ inline constexpr int kElementReadWords = 4;  // the read: its opcode, the count 
   return {static_cast<int>(p + kElementReadWords - at), counted};
 }
 
-// The arithmetic of a fast path (kHotPlus to kHotLeftDivide, `opcode` its
-// instruction) on the two values on top when they are real double arrays
-// and it works element by element on them: the same shape, or one of them
-// 1-by-1 (the matrix product and divisions only so), neither empty. Done
-// in place, as the builtin does it over its operands (the temporaries of
-// the expression): over the lower one, or, for a scalar below a matrix,
-// from the scalar's place on, each element read before the one below it
-// is written. The same operator on each pair of elements as the builtin's
-// kernel, so that both give the same numbers, while the opcode's builtin is
-// the one installed (a stand-in is called). False, nothing changed, for
-// anything else.
-[[gnu::always_inline]] inline bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode) {
-  const ArrayArithmeticForm& form = arrayArithmetic.of[opcode];
-  if (form.builtin == nullptr || !StandsForBuiltin(form)) return false;
-  ValueEntry* const lower = EntryAtDepth(ctx, 1);
-  const ValueEntry* const upper = EntryAtDepth(ctx, 0);
-  if (lower->flags != VAL_REAL || upper->flags != VAL_REAL || lower->size < 1 || upper->size < 1) return false;
-  const bool lowerScalar = lower->size == 1 && lower->aux == 1;
-  const bool upperScalar = upper->size == 1 && upper->aux == 1;
-  if (lowerScalar == upperScalar) {
-    // Two scalars are the scalar path's; two arrays must agree in shape
-    // and be no operands of a matrix product or division.
-    if (lowerScalar || lower->size != upper->size || lower->aux != upper->aux || opcode == OP_MTIMES ||
-        opcode == OP_MRDIVIDE || opcode == OP_MLDIVIDE)
-      return false;
-  } else if ((opcode == OP_MRDIVIDE && !upperScalar) || (opcode == OP_MLDIVIDE && !lowerScalar)) {
-    return false;  // a division by a matrix solves a system
-  }
-  auto* const top = reinterpret_cast<double*>(DataStack(ctx) + ctx->dataUsed - upper->size);
-  auto* const below = top - lower->size;
-  if (upperScalar) {
-    const double b = *top;
-    for (int32_t i = 0; i < lower->size; ++i) below[i] = ApplyArithmetic(path, below[i], b);
-  } else if (lowerScalar) {
-    const double a = *below;
-    for (int32_t i = 0; i < upper->size; ++i) below[i] = ApplyArithmetic(path, a, top[i]);
-    lower->size = upper->size;
-    lower->aux = upper->aux;
-    ctx->dataUsed -= 1;
-    ctx->typeTop -= kEntryWords;
-    return true;
-  } else {
-    for (int32_t i = 0; i < lower->size; ++i) below[i] = ApplyArithmetic(path, below[i], top[i]);
-  }
-  ctx->dataUsed -= upper->size;
-  ctx->typeTop -= kEntryWords;
-  return true;
-}
-
 // numel(v), length(v), isempty(v) or size(v, k) right after the load of v
 // at `load` (`next` the opcode after it, 0 past the words where any
 // instruction fits), as the loop answers it from v's value where it lies:

@@ -344,6 +344,8 @@ TEST(FastPaths, ArithmeticOfRealArraysInPlace) {
       {"a = [1 2; 3 4]; x = a * a, y = a / a, z = [1 2] / [1 2]",
        "x =\n         7        10\n        15        22\ny =\n         1         0\n         0         1\nz =\n         1\n"},
       {"x = [] + 1, y = zeros(1, 0) - 1", "x =\n []\ny =\n []\n"},
+      // A long array is the builtin's: the same sums either side of the bound.
+      {"x = 1:256; y = 1:257; a = x + x; b = y .* 2 - y; disp([sum(a) sum(b)])", "     65792     33153\n"},
       {"x = [1 2] + int8(1); y = [1 2] + true; z = [1 2i] + [1 1]; w = single([1 2]) + [1 1]; u = 'ab' + [1 1]; "
        "disp({class(x), class(y), z, class(w), u})",
        " {'double','double',complex 1x2,'double',real 1x2}\n"},
