@@ -374,8 +374,10 @@ TEST(CellWriteSteps, StoredBytesAsTheGeneralPathLeavesThem) {
 // A run of `text` with the host breaking or posting at its k-th poll, inside
 // loops whose statement writes a cell's element: seven or eight
 // instructions a pass, so that the polls, 503 instructions apart, come at
-// each of them in turn. `after` shows the cell as the loop left it.
-PolledRun RunPolled(const std::string& text, int k, bool postInstead, bool replayed) {
+// each of them in turn. `after` shows the cell as the loop left it. (Named
+// apart from the fast paths' polled runner: the files of a batch share one
+// anonymous namespace.)
+PolledRun RunCellWritesPolled(const std::string& text, int k, bool postInstead, bool replayed) {
   TestEngine engine(int64_t{4} << 20);
   OxeSession session(engine);
   PollingHost host(engine, k, postInstead);
@@ -401,13 +403,13 @@ TEST(CellWriteSteps, ABreakOrADeferredCallAtEachPollLandsAsOneByOne) {
       "c = struct('a', 1, 'f', 2);\nfor i = 1:600\n  c(i).f = i;\nend",
   };
   for (const char* text : texts) {
-    const PolledRun whole = RunPolled(text, 0, false, false);
+    const PolledRun whole = RunCellWritesPolled(text, 0, false, false);
     ASSERT_EQ(whole.outcome.status, kOk) << text << ": " << whole.outcome.err;
     ASSERT_GT(whole.asked, 4) << text;
     for (const bool postInstead : {false, true}) {
       for (int k = 1; k <= whole.asked + 1; ++k) {
-        const PolledRun replayed = RunPolled(text, k, postInstead, true);
-        const PolledRun oneByOne = RunPolled(text, k, postInstead, false);
+        const PolledRun replayed = RunCellWritesPolled(text, k, postInstead, true);
+        const PolledRun oneByOne = RunCellWritesPolled(text, k, postInstead, false);
         test::ExpectSamePolledRun(replayed, oneByOne, test::PolledAt(text, postInstead, k));
       }
     }
