@@ -94,11 +94,6 @@ bool ShapeOf(InterpContext* ctx, Held& held, int variable, int32_t* dims) {
   return false;
 }
 
-// Whether x, known to lie within [1, 2^53], is a whole number: converted to
-// an integer and back it is x again (a floor costs a few dozen instructions
-// where the processor has no rounding instruction of its own).
-[[gnu::always_inline]] inline bool WholeWithinRange(double x) { return double(static_cast<int64_t>(x)) == x; }
-
 bool IsWholeIndex(double x) { return x >= 1 && x < 2e9 && WholeWithinRange(x); }
 
 // What the subscripts decoded to.

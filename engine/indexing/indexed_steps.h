@@ -29,8 +29,10 @@
 #include <cstdint>
 
 #include "engine/code/builtin_table.h"
+#include "engine/code/opcodes.h"
 #include "engine/context.h"
 #include "engine/values/values.h"
+#include "engine/vm/scalar_variables.h"
 
 namespace oxe {
 
@@ -47,6 +49,68 @@ inline constexpr int kIndexedStepRoomUnits = 16;
 inline bool RoomForIndexedStep(const InterpContext* ctx) {
   return ctx->typeTop + kEntryWords * kIndexedStepRoomEntries < ctx->typeCapacity &&
          ctx->dataUsed + kIndexedStepRoomUnits < ctx->dataCapacity;
+}
+
+// Whether x, known to lie within [1, 2^53], is a whole number: converted to
+// an integer and back it is x again (a floor costs a few dozen instructions
+// where the processor has no rounding instruction of its own).
+[[gnu::always_inline]] inline bool WholeWithinRange(double x) { return double(static_cast<int64_t>(x)) == x; }
+
+// a(k) at the reference push at `at`, the commonest indexing there is, which
+// the loop tries before RunIndexedStep: one
+// subscript, a variable holding a real scalar or a literal, read from a
+// real matrix in the variable's own block, its element pushed. The same
+// room is asked as the general step asks (the instructions' pushes on the
+// way), so that a stack near its end fails where the instructions would;
+// anything else is the general step's (an `end`, a sum, another shape or
+// class, a global's link, a subscript out of range or no whole number).
+inline constexpr int kElementReadWords = 4;  // the read: its opcode, the count of subscripts and two flags
+[[gnu::always_inline]] inline IndexedStepResult ReadRealElement(InterpContext* ctx, int frame, const int16_t* at,
+                                                                const int16_t* end, int mostCounted) {
+  constexpr IndexedStepResult kNothing{};
+  const int16_t* p = at + 2;
+  if (end - p < 1 + kElementReadWords) return kNothing;
+  double k;
+  int counted = 2;  // the reference push and the read
+  switch (Unsigned(*p)) {
+    case OP_LOAD: {
+      const unsigned char* const subscript = RealScalarAt(ctx, frame, p[1]);
+      if (subscript == nullptr) return kNothing;
+      k = ReadScalarAt(subscript);
+      p += 2;
+      counted += 1;
+      break;
+    }
+    case OP_PUSH_WORD:
+      k = p[1];
+      p += 2;
+      counted += 1;
+      break;
+    case OP_PUSH_ONE:  // counts toward no poll
+      k = 1;
+      p += 1;
+      break;
+    default:
+      return kNothing;
+  }
+  if (end - p < kElementReadWords || Unsigned(p[0]) != OP_READ_INDEXED_REFERENCE || p[1] != 1 || p[2] != 0 ||
+      p[3] != 1 || counted > mostCounted)
+    return kNothing;
+  const int32_t* const word = VariableWordOf(ctx, frame, at[1]);
+  if (word == nullptr || *word <= 0 || *word >= ctx->heapCells) return kNothing;
+  const uint64_t* const cells = HeapBase(ctx) + *word;
+  const ListElementHeader record = ReadElementHeader(cells);
+  uint32_t header;
+  std::memcpy(&header, cells - 1, sizeof header);
+  if (record.flags != VAL_REAL || record.aux <= 0 || record.size < 0 ||
+      kElementHeaderUnits + int64_t{record.size} > (header & kHeapSizeMask))
+    return kNothing;
+  if (!(k >= 1 && k <= double(record.size)) || !WholeWithinRange(k)) return kNothing;
+  if (!RoomForIndexedStep(ctx)) return kNothing;
+  double x;
+  std::memcpy(&x, cells + kElementHeaderUnits + static_cast<int64_t>(k) - 1, sizeof x);
+  if (PushScalarInPlace(ctx, x) != kOk) return kNothing;
+  return {static_cast<int>(p + kElementReadWords - at), counted};
 }
 
 // At the reference push at `at` (whose words up to `end` are the segment's)

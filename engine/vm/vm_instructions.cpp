@@ -8,6 +8,7 @@
 // the loop keeps only what reads its own state.
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "base/math_constants.h"
 #include "engine/arguments/args.h"
@@ -515,33 +516,33 @@ bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode) {
   }
   auto* const top = reinterpret_cast<double*>(DataStack(ctx) + ctx->dataUsed - upper->size);
   auto* const below = top - lower->size;
-  // The operator chosen once, outside the loops over the elements.
-  auto overElements = [&](auto op) __attribute__((always_inline)) {
+  // The operator fixed at compile time in each loop, not chosen per element.
+  auto overElements = [&](auto fixedPath) __attribute__((always_inline)) {
     if (upperScalar) {
       const double b = *top;
-      for (int32_t i = 0; i < lower->size; ++i) below[i] = op(below[i], b);
+      for (int32_t i = 0; i < lower->size; ++i) below[i] = ApplyArithmetic(fixedPath, below[i], b);
     } else if (lowerScalar) {
       const double a = *below;
-      for (int32_t i = 0; i < upper->size; ++i) below[i] = op(a, top[i]);
+      for (int32_t i = 0; i < upper->size; ++i) below[i] = ApplyArithmetic(fixedPath, a, top[i]);
     } else {
-      for (int32_t i = 0; i < lower->size; ++i) below[i] = op(below[i], top[i]);
+      for (int32_t i = 0; i < lower->size; ++i) below[i] = ApplyArithmetic(fixedPath, below[i], top[i]);
     }
   };
   switch (path) {
-    case kHotPlus: overElements([](double a, double b) { return a + b; }); break;
-    case kHotMinus: overElements([](double a, double b) { return a - b; }); break;
-    case kHotTimes: overElements([](double a, double b) { return a * b; }); break;
-    case kHotDivide: overElements([](double a, double b) { return a / b; }); break;
-    default: overElements([](double a, double b) { return b / a; }); break;
+    case kHotPlus: overElements(std::integral_constant<uint8_t, kHotPlus>{}); break;
+    case kHotMinus: overElements(std::integral_constant<uint8_t, kHotMinus>{}); break;
+    case kHotTimes: overElements(std::integral_constant<uint8_t, kHotTimes>{}); break;
+    case kHotDivide: overElements(std::integral_constant<uint8_t, kHotDivide>{}); break;
+    default: overElements(std::integral_constant<uint8_t, kHotLeftDivide>{}); break;
   }
+  // The result takes the lower entry's place; a scalar below takes the
+  // array's shape.
+  const int32_t popped = lowerScalar ? 1 : upper->size;
   if (lowerScalar) {
     lower->size = upper->size;
     lower->aux = upper->aux;
-    ctx->dataUsed -= 1;
-    ctx->typeTop -= kEntryWords;
-    return true;
   }
-  ctx->dataUsed -= upper->size;
+  ctx->dataUsed -= popped;
   ctx->typeTop -= kEntryWords;
   return true;
 }

@@ -130,62 +130,6 @@ struct SitesSeen {
   ctx->errorFunctionName[0] = '\0';
 }
 
-// a(k) at the reference push at `at`, the commonest indexing there is: one
-// subscript, a variable holding a real scalar or a literal, read from a
-// real matrix in the variable's own block, its element pushed. The same
-// room is asked as the general step asks (the instructions' pushes on the
-// way), so that a stack near its end fails where the instructions would;
-// anything else is the general step's (an `end`, a sum, another shape or
-// class, a global's link, a subscript out of range or no whole number).
-inline constexpr int kElementReadWords = 4;  // the read: its opcode, the count of subscripts and two flags
-[[gnu::always_inline]] inline IndexedStepResult ReadRealElement(InterpContext* ctx, int frame, const int16_t* at,
-                                                                const int16_t* end, int mostCounted) {
-  constexpr IndexedStepResult kNothing{};
-  const int16_t* p = at + 2;
-  if (end - p < 1 + kElementReadWords) return kNothing;
-  double k;
-  int counted = 2;  // the reference push and the read
-  switch (Unsigned(*p)) {
-    case OP_LOAD: {
-      const unsigned char* const subscript = RealScalarAt(ctx, frame, p[1]);
-      if (subscript == nullptr) return kNothing;
-      k = ReadScalarAt(subscript);
-      p += 2;
-      counted += 1;
-      break;
-    }
-    case OP_PUSH_WORD:
-      k = p[1];
-      p += 2;
-      counted += 1;
-      break;
-    case OP_PUSH_ONE:  // counts toward no poll
-      k = 1;
-      p += 1;
-      break;
-    default:
-      return kNothing;
-  }
-  if (end - p < kElementReadWords || Unsigned(p[0]) != OP_READ_INDEXED_REFERENCE || p[1] != 1 || p[2] != 0 ||
-      p[3] != 1 || counted > mostCounted)
-    return kNothing;
-  const int32_t* const word = VariableWordOf(ctx, frame, at[1]);
-  if (word == nullptr || *word <= 0 || *word >= ctx->heapCells) return kNothing;
-  const uint64_t* const cells = HeapBase(ctx) + *word;
-  const ListElementHeader record = ReadElementHeader(cells);
-  uint32_t header;
-  std::memcpy(&header, cells - 1, sizeof header);
-  if (record.flags != VAL_REAL || record.aux <= 0 || record.size < 0 ||
-      kElementHeaderUnits + int64_t{record.size} > (header & kHeapSizeMask))
-    return kNothing;
-  if (!(k >= 1 && k <= double(record.size)) || double(static_cast<int64_t>(k)) != k) return kNothing;
-  if (!RoomForIndexedStep(ctx)) return kNothing;
-  double x;
-  std::memcpy(&x, cells + kElementHeaderUnits + static_cast<int64_t>(k) - 1, sizeof x);
-  if (PushScalarInPlace(ctx, x) != kOk) return kNothing;
-  return {static_cast<int>(p + kElementReadWords - at), counted};
-}
-
 // numel(v), length(v), isempty(v) or size(v, k) right after the load of v
 // at `load` (`next` the opcode after it, 0 past the words where any
 // instruction fits), as the loop answers it from v's value where it lies:
