@@ -50,15 +50,25 @@ inline void ForgetHeapSearchStarts(InterpContext* ctx) {
 }
 
 // Allocates n body cells; n = 0 gives index 0. 5 when nothing fits. In line,
-// the common case of every call: the block where the search starts (every
-// block before it is in use) is free and large enough, and is taken as the
-// search would take it.
+// the common cases of every call: the block where the search starts (every
+// block before it is in use) is free and large enough, or it is in use and
+// the block after it is (two values given up in turn, a call's argument
+// and the variable its result replaced), and is taken as the search would
+// take it.
 [[gnu::always_inline]] inline int AllocHeapCells(InterpContext* ctx, int n, int32_t* index) {
-  const int32_t c = ctx->heapSearchFrom;
-  if (n > 0 && c > 0 && c < ctx->heapCells) {
+  int32_t c = ctx->heapSearchFrom;
+  const int32_t total = ctx->heapCells;
+  if (n > 0 && c > 0 && c < total) {
     uint64_t* cells = HeapBase(ctx);
     uint32_t header;
     std::memcpy(&header, cells + c, sizeof header);
+    if ((header & kHeapInUseBit) != 0) {
+      // The search would step over it, and start there next time.
+      const int32_t next = c + static_cast<int32_t>(header & kHeapSizeMask) + 1;
+      if (next >= total) return SearchHeapCells(ctx, n, index);
+      ctx->heapSearchFrom = c = next;
+      std::memcpy(&header, cells + c, sizeof header);
+    }
     const int32_t d = static_cast<int32_t>(header & kHeapSizeMask);
     if ((header & kHeapInUseBit) == 0 && d >= n) {
       TakeHeapBlock(cells, c, d, n);

@@ -344,6 +344,43 @@ TEST(Heap, ASearchPastASmallHoleStartsWhereTheLastOneTookItsBlock) {
   EXPECT_EQ(CheckValueStacks(ctx), "");
 }
 
+// Values given up in turn (a call's argument, the value its result
+// replaced) leave a block in use where the search starts and a free one
+// right after it: the allocation takes the free one as first fit would,
+// and the search starts after it next time. One too small is still folded
+// with its free neighbour by the search, or passed over.
+TEST(Heap, AFreeBlockRightAfterTheSearchStartIsTakenAsFirstFitTakesIt) {
+  struct Row {
+    const char* what;
+    std::vector<int> freed;  // positions in `blocks` freed after the first is taken again
+    int cells;
+    int expected;  // the position in `blocks` the allocation gets; 6: after the last
+  };
+  const Row rows[] = {
+      {"the block right after", {2}, 3, 2},
+      {"the block right after, larger than asked", {2}, 2, 2},
+      {"too small: folded with its free neighbour", {2, 3}, 7, 2},
+      {"too small, and nothing free after it", {2}, 4, 6},
+      {"two blocks on", {3}, 3, 3},
+      {"nothing freed", {}, 3, 6},
+  };
+  for (const Row& row : rows) {
+    test::TestEngine engine(0, false);
+    InterpContext* ctx = engine.ctx();
+    std::vector<int32_t> blocks;
+    for (int i = 0; i < 6; ++i) blocks.push_back(Alloc(ctx, 3));
+    FreeHeapCell(ctx, blocks[0]);
+    ASSERT_EQ(Alloc(ctx, 3), blocks[0]) << row.what;
+    ASSERT_EQ(ctx->heapSearchFrom, blocks[1] - 1) << row.what;  // a block in use
+    for (int k : row.freed) FreeHeapCell(ctx, blocks[k]);
+    const int32_t expected = row.expected < 6 ? blocks[row.expected] : blocks.back() + 4;
+    const int32_t got = Alloc(ctx, row.cells);
+    EXPECT_EQ(got, expected) << row.what;
+    // (The check also finds a free block below the search start.)
+    EXPECT_EQ(CheckValueStacks(ctx), "") << row.what;
+  }
+}
+
 // A search that finds nothing after its start is final: the whole heap is
 // not walked again before the block grows, however many blocks are in use
 // below it. The check of the stacks finds a block freed behind the
