@@ -158,6 +158,15 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun
   return run.usable ? &run : nullptr;
 }
 
+// Whether the run of the loop starting at `target` would be refused again
+// in the variables' frame `variableFrame`: it was refused there for a
+// variable that still holds no real scalar.
+[[gnu::always_inline]] inline bool RefusedAgain(InterpContext* ctx, const LoopsNotReplayed& known,
+                                                const int16_t* target, int variableFrame) {
+  return target == known.refused && known.refusedFrame == variableFrame &&
+         RealScalarAt(ctx, variableFrame, known.refusedBy) == nullptr;
+}
+
 // A jump back to `target`: the loop starting there replays when it is a
 // scalar run. Where execution goes on (`target` itself when nothing ran).
 // `known` is what the caller remembers of loops not replayed, kept up to
@@ -165,10 +174,7 @@ ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun
 [[gnu::always_inline]] inline ReplayEnd EnterLoop(InterpContext* ctx, ScalarTier* cache, const int16_t* target,
                                                   const ScalarRunSetting& setting, int pollCount,
                                                   LoopsNotReplayed* known) {
-  if (cache == nullptr || target == known->noRun) return {target, pollCount};
-  // Its run would be refused again.
-  if (target == known->refused && known->refusedFrame == setting.variableFrame &&
-      RealScalarAt(ctx, setting.variableFrame, known->refusedBy) == nullptr)
+  if (cache == nullptr || target == known->noRun || RefusedAgain(ctx, *known, target, setting.variableFrame))
     return {target, pollCount};
   if (ScalarRun* loop = FindScalarRun(ctx, cache, target, setting.end, setting.variableFrame)) {
     const ReplayEnd end = ReplayScalarRun(ctx, cache, *loop, setting, pollCount);

@@ -319,11 +319,13 @@ int Run(RunState& run) {
   // A run whose calls may have changed the frames makes the loop forget
   // what it knew of them; one that hands over a call's outcome goes on as
   // the general dispatch does after the call. A loop start already found
-  // to make no run goes on at once, without gathering the run's setting.
+  // to make no run, or whose run would be refused again (a loop calling a
+  // function with a matrix, at each pass), goes on at once, without
+  // gathering the run's setting.
 #define OXE_ENTER_LOOP(target)                                                                     \
   do {                                                                                             \
     const int16_t* const loopStart = (target);                                                     \
-    if (loopStart == notReplayed.noRun) {                                                          \
+    if (loopStart == notReplayed.noRun || RefusedAgain(ctx, notReplayed, loopStart, variables())) { \
       ip = loopStart;                                                                              \
       break;                                                                                       \
     }                                                                                              \
