@@ -782,9 +782,23 @@ int Run(RunState& run) {
   // break poll.
   hot_indexing: {
     if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE) {
-      const IndexedStepResult read = ReadRealElement(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1);
-      if (read.words != 0) {
-        ip += read.words - 1;
+      double x;
+      const IndexedStepResult read = ReadRealElement(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1, &x);
+      const int16_t* const next = ip + read.words - 1;
+      // Stored where the store after the read (y = v(k)) would have stored
+      // it, when the store would have gone straight on: both count.
+      if (read.words != 0 && pollCount + read.counted <= skipLimit &&
+          reinterpret_cast<intptr_t>(next) <= roomyUpTo && Unsigned(*next) == OP_STORE) {
+        unsigned char* const target = StorableScalarAt(ctx, variables(), next[1]);
+        if (target != nullptr || WriteNewRealScalar(ctx, variables(), next[1], x)) {
+          if (target != nullptr) WriteScalarAt(target, x);
+          ip = next + 2;
+          pollCount += read.counted + 1;
+          OXE_DISPATCH();
+        }
+      }
+      if (read.words != 0 && PushScalarInPlace(ctx, x) == kOk) {
+        ip = next;
         pollCount += read.counted;
         OXE_DISPATCH();
       }

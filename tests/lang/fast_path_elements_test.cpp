@@ -128,6 +128,15 @@ TEST(FastPaths, ElementsReadInOneStepOutsideTheTier) {
       {"b = [5 6]; k = -1; x = b(k)", "", kIndexOutOfRange, "Index out of range for variable 'b'"},
       {"b = [5 6]; k = 1.5; x = b(k)", "", kNonIntegerIndex, "Non-integer index for variable 'b'"},
       {"y = nth([4 5 6], 4)", "", kIndexOutOfRange, "Index out of range (4) for variable 'v' (nth;2)"},
+      // The element stored by the store after the read: into a variable
+      // with no value yet, one holding a real scalar, a matrix, a text or a
+      // global's link, and into the matrix read itself.
+      {"v = [4 5 6]; y = 1; y = v(2), z = 1:3; z = v(3), t = 'ab'; t = v(1)",
+       "y =\n         5\nz =\n         6\nt =\n         4\n"},
+      {"v = [4 5 6]; v = v(2), w = [7 8]; for k = 1:2, w = w(1); end, w", "v =\n         5\nw =\n         7\n"},
+      {"global g; g = [1 2]; v = [4 5 6]; g = v(3); bump(); g", "g =\n         7\n"},
+      {"v = [4 5 6]; s = 0; for i = 1:3, y = v(i); s = s + y * 10 ^ i; end, s, y",
+       "s =\n      6540\ny =\n         6\n"},
   };
   RunWithAndWithoutFastPaths(cases);
 }

@@ -712,6 +712,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "a = 1:5; s = 0; t = 0;\nfor i = 1:300\n  k = mod(i, 5) + 1;\n  s = s + nth(a, k);\n  t = t + a(k) + a(1);\nend",
       "v = [1 2 3]; s = 0; t = 0;\nfor i = 1:300\n  w = v;\n  v(2) = i;\n  t = t + w(2);\n  s = rowback(v);\nend",
       "v = [1 2 3]; s = 0; t = 0;\nfor i = 1:300\n  w = v * i + 1;\n  s = s + pick(w ./ v);\n  t = t + w(3);\nend",
+      "v = [1 2 3]; s = 0;\nfor i = 1:300\n  k = mod(i, 3) + 1;\n  y = v(k);\n  t = v(1);\n  s = s + y + t;\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
