@@ -532,14 +532,6 @@ int Run(RunState& run) {
         goto hot_call_with_arguments;
       }
     }
-    // The left operand of an operator on a call's result (the s of
-    // s + f(v)) fuses with nothing before the call: pushed at once.
-    if (reinterpret_cast<intptr_t>(ip + 3) <= roomyUpTo && Unsigned(ip[1]) == OP_LOAD &&
-        Unsigned(ip[3]) == OP_CALL_BY_NAME) {
-      if (PushScalarInPlace(ctx, a) != kOk) goto general;
-      ip += 1;
-      OXE_HOT_NEXT();
-    }
     // Fused with a second operand, an operator and a store or a jump
     // (vm_loop_steps.h), or with a builtin's in-place form.
     int lead = 0;
