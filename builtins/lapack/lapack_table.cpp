@@ -38,8 +38,10 @@ constexpr ExtFn kTwo = &UnlessCoreOperands<kBuiltin, kName, 2>;
 
 // qz and rcond have no core builtin: they are the routines' alone.
 // The operators' records give the opcode of the engine's operator as their
-// selector word: on two real scalars they answer what it answers, so the
-// machine does that work itself, without the call (operator_records.h).
+// selector word: on two real scalars they answer what it answers, and on a
+// real array and a real scalar (the divisor, for a division) each element
+// times or divided by the scalar (ScaleDoubleArray), so the machine does
+// that work itself, without the call (operator_records.h).
 constexpr ExtFunctionRecord kTable[] = {
     {nullptr, 0, 0, "!lapack", 0, 0, 0, 0},
     {nullptr, 0, 0, "=lapack", 0, 0, 0, 0},

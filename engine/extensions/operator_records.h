@@ -3,10 +3,12 @@
 // and the compiler then compiles `*`, `/` or `\` to that record's extension
 // instruction. A record that gives, as its selector word, the opcode of the
 // builtin it replaces (OP_MTIMES, OP_MRDIVIDE, OP_MLDIVIDE) promises that on
-// two real double scalars it answers what that opcode answers: the machine
-// then does the operation itself, without the call, in the instruction and
-// in replayed scalar loops, so that a scalar loop costs what it costs with
-// the engine's own operators.
+// two real double scalars it answers what that opcode answers, and on a real
+// double array and a real double scalar (the divisor, for a division) each
+// element times, or divided by, the scalar, as the element-wise operator
+// does: the machine then does the operation itself, without the call, in
+// the instruction and in replayed scalar loops, so that a loop costs what it
+// costs with the engine's own operators.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include "engine/code/code_reach.h"
 #include "engine/context.h"
 #include "engine/descriptors/fd.h"
+#include "engine/extensions/operator_records.h"
 #include "engine/frames/frames.h"
 #include "engine/frames/reentry.h"
 #include "engine/values/heap.h"
@@ -495,9 +496,11 @@ int PushLastError(InterpContext* ctx, int nargout, char selector) {
 // is the faster on long ones.
 constexpr int32_t kMostElementsInPlace = 256;
 
-bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode) {
-  const ArrayArithmeticForm& form = arrayArithmetic.of[opcode];
-  if (form.builtin == nullptr || !StandsForBuiltin(form)) return false;
+namespace {
+
+// RealArraysInPlace once the operator is known to be the one the element
+// loop computes: `opcode` tells the matrix product and divisions apart.
+bool ArithmeticOfRealArrays(InterpContext* ctx, uint8_t path, uint32_t opcode) {
   ValueEntry* const lower = EntryAtDepth(ctx, 1);
   const ValueEntry* const upper = EntryAtDepth(ctx, 0);
   if (lower->flags != VAL_REAL || upper->flags != VAL_REAL || lower->size < 1 || upper->size < 1 ||
@@ -545,6 +548,24 @@ bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode) {
   ctx->dataUsed -= popped;
   ctx->typeTop -= kEntryWords;
   return true;
+}
+
+}  // namespace
+
+bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode) {
+  const ArrayArithmeticForm& form = arrayArithmetic.of[opcode];
+  if (form.builtin == nullptr || !StandsForBuiltin(form)) return false;
+  return ArithmeticOfRealArrays(ctx, path, opcode);
+}
+
+bool RecordOperatorOnRealArray(InterpContext* ctx, uint32_t opcode) {
+  // Two arrays make a product or solve a system, which the record does: it
+  // is not asked what it stands for.
+  const ValueEntry* const lower = EntryAtDepth(ctx, 1);
+  const ValueEntry* const upper = EntryAtDepth(ctx, 0);
+  if ((lower->size == 1 && lower->aux == 1) == (upper->size == 1 && upper->aux == 1)) return false;
+  const uint32_t op = ScalarOperatorOfInstruction(ctx, opcode);
+  return op != 0 && ArithmeticOfRealArrays(ctx, HotPathOf(op), op);
 }
 
 }  // namespace oxe

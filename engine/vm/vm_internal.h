@@ -106,6 +106,12 @@ int ReplaceRangeByLast(InterpContext* ctx);
 // anything else. Out of line: its loops would crowd the loop's registers.
 bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode);
 
+// The same for extension instruction `opcode`, a library's record of `*`,
+// `/` or `\` (operator_records.h), on a real double array and a real
+// double scalar (the divisor, for a division): each element times, or
+// divided by, the scalar, which is what the record promises to answer.
+bool RecordOperatorOnRealArray(InterpContext* ctx, uint32_t opcode);
+
 // Expands the value sequences among the top n values in place, keeping their
 // order; *count receives the number of values the n make (after a failure:
 // the number of values that now stand in place of the n, so that the

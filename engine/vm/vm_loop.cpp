@@ -1042,11 +1042,13 @@ int Run(RunState& run) {
       }
       fillPending();
     }
-    // A library's record of `*`, `/` or `\` on two real scalars: the
-    // operator's fast path (what an extension opcode names depends on the
-    // context's tables, so it has no row in the table of fast paths).
+    // A library's record of `*`, `/` or `\` on two real scalars, or on a
+    // small real array and a real scalar: the operator's fast path (what an
+    // extension opcode names depends on the context's tables, so it has no
+    // row in the table of fast paths).
     if (opcode >= kFirstExtensionOpcode && ip[0] == 2 && ip[1] == 1 && hasValues(2) &&
-        RunScalarOperatorInstruction(ctx, opcode)) {
+        (RunScalarOperatorInstruction(ctx, opcode) ||
+         (hotPaths == kHotPaths.path && RecordOperatorOnRealArray(ctx, opcode)))) {
       ip += 2;
       OXE_HOT_NEXT();
     }

@@ -1,7 +1,7 @@
 // A library's records of `*`, `/` and `\`: the ones that stand for the
 // operators (their selector word is the operator's opcode) are not called
-// on two real scalars, the machine answers as the operator would; anything
-// else calls them.
+// on two real scalars, nor on a small real array and a real scalar, the
+// machine answers as the operator would; anything else calls them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,12 +101,43 @@ TEST_F(OperatorInstructions, TwoRealScalarsAreTheOperatorsWork) {
   EXPECT_EQ(PopScalar(), 0.3);
 }
 
-TEST_F(OperatorInstructions, AnythingElseCallsTheRecord) {
-  // A matrix, a complex scalar: the record's own work.
-  EXPECT_EQ(Run(1, test::Matrix(1, 2, {1, 2}), test::Scalar(2)), "-1");
-  EXPECT_EQ(Run(2, test::Scalar(2), test::Complex(1, 1)), "-1");
-  EXPECT_EQ(gRecordCalls, 2);
-  // A sandboxed frame's call checks the record's group.
+// A small real array and a real scalar (the divisor, for a division): each
+// element times or divided by the scalar, as the records promise; anything
+// else is the record's own work (a product of two matrices, a system to
+// solve, a complex or empty operand, a long array, a record that makes no
+// promise), and a sandboxed frame's call checks the record's group.
+TEST_F(OperatorInstructions, AnArrayAndARealScalarAreTheElementwiseWork) {
+  struct Row {
+    int record;
+    test::Build a, b;
+    const char* result;
+    int calls;
+  };
+  const Row rows[] = {
+      {1, test::Matrix(1, 2, {1, 2}), test::Scalar(2), "[2 4]", 0},
+      {1, test::Scalar(-1), test::Matrix(2, 1, {1, 2}), "[-1;-2]", 0},
+      {2, test::Matrix(1, 2, {3, 6}), test::Scalar(10), "[0.3 0.6]", 0},
+      {3, test::Scalar(4), test::Matrix(1, 2, {2, -0.0}), "[0.5 -0]", 0},
+      {1, test::Matrix(1, 2, {1, 2}), test::Matrix(2, 1, {3, 4}), "-1", 1},
+      {2, test::Scalar(2), test::Matrix(1, 2, {1, 2}), "-1", 1},
+      {3, test::Matrix(1, 2, {1, 2}), test::Scalar(2), "-1", 1},
+      {2, test::Scalar(2), test::Complex(1, 1), "-1", 1},
+      {1, test::Matrix(1, 2, {1, 2}), test::Complex(1, 1), "-1", 1},
+      {1, test::Matrix(1, 0, {}), test::Scalar(2), "-1", 1},
+      {4, test::Matrix(1, 2, {1, 2}), test::Scalar(2), "-1", 1},
+  };
+  for (const Row& row : rows) {
+    gRecordCalls = 0;
+    EXPECT_EQ(Run(row.record, row.a, row.b), row.result) << "row " << &row - rows;
+    EXPECT_EQ(gRecordCalls, row.calls) << "row " << &row - rows;
+  }
+  gRecordCalls = 0;
+  std::vector<double> long257(257, 1.0), long256(256, 1.0);
+  EXPECT_EQ(Run(1, test::Matrix(1, 257, long257), test::Scalar(2)), "-1");
+  EXPECT_EQ(gRecordCalls, 1);
+  EXPECT_NE(Run(1, test::Matrix(1, 256, long256), test::Scalar(2)), "-1");
+  EXPECT_EQ(gRecordCalls, 1);
+  EXPECT_EQ(Run(1, test::Matrix(1, 2, {1, 2}), test::Scalar(2), true), "-1");
   EXPECT_EQ(Run(1, test::Scalar(6), test::Scalar(4), true), "-1");
   EXPECT_EQ(gRecordCalls, 3);
 }
