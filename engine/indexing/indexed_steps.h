@@ -59,15 +59,14 @@ inline bool RoomForIndexedStep(const InterpContext* ctx) {
 // a(k) at the reference push at `at`, the commonest indexing there is, which
 // the loop tries before RunIndexedStep: one subscript, a variable holding a
 // real scalar or a literal, read from a real matrix in the variable's own
-// block, into *x; the caller pushes it, or stores it where the store after
-// the read would have stored it. The same room is asked as the general step
+// block, its element pushed. The same room is asked as the general step
 // asks (the instructions' pushes on the way), so that a stack near its end
 // fails where the instructions would; anything else is the general step's
 // (an `end`, a sum, another shape or class, a global's link, a subscript
-// out of range or no whole number), and nothing is read.
+// out of range or no whole number).
 inline constexpr int kElementReadWords = 4;  // the read: its opcode, the count of subscripts and two flags
 [[gnu::always_inline]] inline IndexedStepResult ReadRealElement(InterpContext* ctx, int frame, const int16_t* at,
-                                                                const int16_t* end, int mostCounted, double* x) {
+                                                                const int16_t* end, int mostCounted) {
   constexpr IndexedStepResult kNothing{};
   const int16_t* p = at + 2;
   if (end - p < 1 + kElementReadWords) return kNothing;
@@ -108,7 +107,9 @@ inline constexpr int kElementReadWords = 4;  // the read: its opcode, the count 
     return kNothing;
   if (!(k >= 1 && k <= double(record.size)) || !WholeWithinRange(k)) return kNothing;
   if (!RoomForIndexedStep(ctx)) return kNothing;
-  std::memcpy(x, cells + kElementHeaderUnits + static_cast<int64_t>(k) - 1, sizeof *x);
+  double x;
+  std::memcpy(&x, cells + kElementHeaderUnits + static_cast<int64_t>(k) - 1, sizeof x);
+  if (PushScalarInPlace(ctx, x) != kOk) return kNothing;
   return {static_cast<int>(p + kElementReadWords - at), counted};
 }
 

@@ -774,23 +774,19 @@ int Run(RunState& run) {
   // break poll.
   hot_indexing: {
     if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE) {
-      double x;
-      const IndexedStepResult read = ReadRealElement(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1, &x);
-      const int16_t* const next = ip + read.words - 1;
-      // Stored where the store after the read (y = v(k)) would have stored
-      // it, when the store would have gone straight on: both count.
-      if (read.words != 0 && pollCount + read.counted <= skipLimit &&
-          reinterpret_cast<intptr_t>(next) <= roomyUpTo && Unsigned(*next) == OP_STORE) {
-        unsigned char* const target = StorableScalarAt(ctx, variables(), next[1]);
-        if (target != nullptr || WriteNewRealScalar(ctx, variables(), next[1], x)) {
-          if (target != nullptr) WriteScalarAt(target, x);
-          ip = next + 2;
+      const IndexedStepResult read = ReadRealElement(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1);
+      if (read.words != 0) {
+        ip += read.words - 1;
+        // The store after the read (y = v(k)), when it would have gone
+        // straight on: its fast path's work, without its dispatch; both
+        // count.
+        if (reinterpret_cast<intptr_t>(ip) <= roomyUpTo && Unsigned(*ip) == OP_STORE &&
+            pollCount + read.counted <= skipLimit &&
+            (StoreRealScalar(ctx, variables(), ip[1]) || StoreNewRealScalar(ctx, variables(), ip[1]))) {
+          ip += 2;
           pollCount += read.counted + 1;
           OXE_DISPATCH();
         }
-      }
-      if (read.words != 0 && PushScalarInPlace(ctx, x) == kOk) {
-        ip = next;
         pollCount += read.counted;
         OXE_DISPATCH();
       }
