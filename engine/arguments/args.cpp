@@ -22,7 +22,8 @@ struct ArgValue {
   unsigned char* payload;
 };
 
-ArgValue ValueAt(InterpContext* ctx, int depth) {
+// (In line: every builtin reads its arguments through it.)
+[[gnu::always_inline]] inline ArgValue ValueAt(InterpContext* ctx, int depth) {
   const ValueEntry* entry = EntryAtDepth(ctx, depth);
   return {entry->flags, entry->size, entry->aux,
           static_cast<unsigned char*>(PayloadAtDepth(ctx, depth))};
