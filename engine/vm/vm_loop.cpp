@@ -1041,7 +1041,9 @@ int Run(RunState& run) {
     // A library's record of `*`, `/` or `\` on two real scalars, or on a
     // small real array and a real scalar: the operator's fast path (what an
     // extension opcode names depends on the context's tables, so it has no
-    // row in the table of fast paths).
+    // row in the table of fast paths). The arrays' form is off with the
+    // other fast paths, as the engine's own operators' is, so that a run
+    // with them off calls the record.
     if (opcode >= kFirstExtensionOpcode && ip[0] == 2 && ip[1] == 1 && hasValues(2) &&
         (RunScalarOperatorInstruction(ctx, opcode) ||
          (hotPaths == kHotPaths.path && RecordOperatorOnRealArray(ctx, opcode)))) {
