@@ -266,6 +266,40 @@ inline constexpr int kQuickReturnMaxVariables = 16;
   return true;
 }
 
+// `to = from` where the function's plainest return comes right after it
+// (the last statement of function frame `frame`, the current one): the block
+// `from` holds becomes the block of `to`, and `from` is left without a
+// value, where the copy would have been written and `from`'s block given
+// back by the pop. Nothing runs between the store and the return (the
+// caller asks that the return's dispatch comes without a cycle start), and
+// the plainest return reads no variable but the first, which `from` is not:
+// what the function hands back and frees is the same, one copy less (a
+// function ending in `y = result` hands its result over as it lies). The
+// value is one the copy would have stored as a block (a matrix, a text, a
+// cell array, a structure; no real scalar, which a store holds in its
+// cell), and the room the load's push would have asked is asked all the
+// same. False, nothing changed, otherwise.
+[[gnu::always_inline]] inline bool MoveVariableBeforeReturn(InterpContext* ctx, int frame, int from, int to) {
+  if (from == to || from == 0 || frame != ctx->currentFrame) return false;
+  int32_t* const f = TypeStack(ctx) + frame;
+  if (QuickReturnLocals(ctx, f, frame) < 0 || f[kFrameDebugState] != 0) return false;
+  int32_t* const source = VariableWordOf(ctx, frame, from);
+  if (source == nullptr || *source <= 0 || *source >= ctx->heapCells) return false;
+  int32_t entry[3];
+  std::memcpy(entry, HeapBase(ctx) + *source, sizeof entry);
+  if ((entry[0] & VAL_REF) != 0 || entry[0] == VAL_VOID || IsRealScalarRecord(entry) || entry[1] < 0 ||
+      (IsListFamily(entry[0]) && entry[2] == LIST_FIELD_VALUES))
+    return false;
+  if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || int64_t{ctx->dataUsed} + entry[1] >= ctx->dataCapacity)
+    return false;
+  int32_t* const target = UnlinkedWordOf(ctx, frame, to);
+  if (target == nullptr) return false;
+  if (*target > 0) ReleaseHeapBlock(ctx, *target);
+  *target = *source;
+  *source = kSlotUndefined;
+  return true;
+}
+
 // A block PopBlockFrame handed over, pushed as the general return pushes
 // its value, and given back.
 [[gnu::always_inline]] inline void PushReturnedBlock(InterpContext* ctx, int32_t block) {

@@ -455,6 +455,15 @@ int Run(RunState& run) {
           goto callee_entered;
         }
       }
+      // y = v right before the function's return: v's block handed to y
+      // (MoveVariableBeforeReturn), when the load, the store and the
+      // return's dispatch all go straight on.
+      if (next == OP_STORE && pollCount + 2 <= skipLimit && reinterpret_cast<intptr_t>(ip + 3) <= roomyUpTo &&
+          Unsigned(ip[3]) == OP_RETURN && MoveVariableBeforeReturn(ctx, frame, ip[0], ip[2])) {
+        pollCount += 2;
+        ip += 3;
+        OXE_DISPATCH();
+      }
       // w = v: v's value copied from block to block, the load and the
       // store each counting toward the poll and going straight on as their
       // own fast paths would.

@@ -63,6 +63,16 @@ void AddFastPathFunctions(test::TestEngine& engine) {
       {"rowcol", "function y = rowcol(v)\n  y = v;\n  y(end + 1, :) = v;\n"},
       {"gout", "function y = gout(x)\n  global y\n  y = [x x];\n"},
       {"callsrow", "function r = callsrow(v)\n  for k = 1:3, r = rowback(v * k); end\n"},
+      // Ending in y = t: t's block handed to y, unless t is an output the
+      // return hands back too, a persistent or global value, or a scalar.
+      {"lastlocal", "function y = lastlocal(x)\n  y = [7 7 7];\n  t = [x x];\n  y = t;\n"},
+      {"backboth", "function [y, v] = backboth(v)\n  y = v;\n"},
+      {"keepsum", "function y = keepsum(x)\n  persistent p\n  if isempty(p), p = [0 0]; end\n  p = p + x;\n"
+                  "  y = p;\n"},
+      {"gget", "function y = gget(~)\n  global g\n  y = g;\n"},
+      {"scalarlast", "function y = scalarlast(x)\n  t = x + 1;\n  y = t;\n"},
+      {"selfout", "function y = selfout(y)\n  y = y;\n"},
+      {"outcopy", "function y = outcopy(x)\n  y = [x x];\n  t = y;\n"},
       {"kindof", "function t = kindof(a)\n  t = sprintf('%s %dx%d', class(a), size(a, 1), size(a, 2));\n"},
       {"growsarg", "function n = growsarg(a)\n  a(end + 1) = a(1);\n  n = numel(a);\n"},
       // Builtins of two real scalars in a function that takes a frame.

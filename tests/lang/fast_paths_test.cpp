@@ -621,6 +621,44 @@ TEST(FastPaths, ReturnsHandTheirBlockToTheStoreAfterTheCall) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// A function whose last statement is y = t hands t's block to y: the same
+// values come back, the caller's own unchanged, whatever y held before. An
+// output the return hands back as well (or the one it hands back, copied
+// last), a persistent or a global value and a real scalar are copied as
+// before: the persistent keeps its sum, the global its value, the outputs
+// their own. The blocks come back to the heap as the copies' would.
+TEST(FastPaths, ALastStatementHandsItsBlockToTheOutput) {
+  const Case cases[] = {
+      {"v = [1 2 3]; for k = 1:3, w = rowback(v); w(1) = k; end, v, w",
+       "v =\n         1         2         3\nw =\n         3         2         3\n"},
+      {"for k = 1:3, w = lastlocal(k); end, w", "w =\n         3         3\n"},
+      {"for k = 1:2, c = rowback({k, 'ab'}); s = rowback(struct('f', k)); t = rowback('xyz'); end, c, s.f, t",
+       "c =\n {2,'ab'}\nans =\n         2\nt =\nxyz\n"},
+      {"for k = 1:3, [p, q] = backboth([k 2]); end, p, q",
+       "p =\n         3         2\nq =\n         3         2\n"},
+      {"for k = 1:3, y = keepsum([k 1]); end, y", "y =\n         6         3\n"},
+      {"global g\ng = [4 5]; for k = 1:3, y = gget(k); end, y, g", "y =\n         4         5\ng =\n         4         5\n"},
+      {"s = 0; for k = 1:3, s = s + scalarlast(k); end, s", "s =\n         9\n"},
+      {"for k = 1:3, y = selfout([k k]); end, y", "y =\n         3         3\n"},
+      {"for k = 1:3, y = outcopy(k); end, y", "y =\n         3         3\n"},
+      {"x = 1:4; for k = 1:3, y = backboth(x); end, y, x",
+       "y =\n         1         2         3         4\nx =\n         1         2         3         4\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+  TestEngine engine;
+  AddFastPathFunctions(engine);
+  test::OxeSession session(engine);
+  const char* const loop = "for i = 1:%d, w = lastlocal(i); u = rowback({i, [i i]}); [p, q] = backboth([i 1]); end";
+  char text[160];
+  std::snprintf(text, sizeof text, loop, 10);
+  ASSERT_EQ(session.Run(text).status, kOk);
+  const int before = GetHeapUsage(engine.ctx());
+  std::snprintf(text, sizeof text, loop, 1000);
+  const test::OxeOutcome run = session.Run(text);
+  ASSERT_EQ(run.status, kOk) << run.err;
+  EXPECT_EQ(GetHeapUsage(engine.ctx()), before);
+}
+
 // A return gives back the blocks its frame's variables took, whatever their
 // number: the heap in use after a thousand calls of functions of four to
 // ten variables, blocks among them, is what it was after ten; and so does
