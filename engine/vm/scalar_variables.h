@@ -327,37 +327,39 @@ inline bool RoomForScalars(InterpContext* ctx, int count) {
   return kOk;
 }
 
-// Pops a real scalar on top into a variable that holds one already (in
-// place); the caller has checked that the frame owns a value on top.
-inline bool StoreRealScalar(InterpContext* ctx, int frame, int index) {
+// Where a real scalar stored into variable `index` of `frame` goes, as the
+// store's fast path stores it: the variable's cell when it has no value yet
+// (the first store into a local of a fresh call: no block is taken) or
+// holds a scalar there, the cell then marked to hold one, its value written
+// by the caller right after; or its block, when that holds a real scalar
+// and has a scalar's size (StorableScalarAt). Null, nothing changed, when
+// the variable holds any other block or a link: the general store then
+// decides. One look-up where asking StorableScalarAt and then writing a new
+// value would make two.
+[[gnu::always_inline]] inline unsigned char* ScalarStoreTarget(InterpContext* ctx, int frame, int index) {
+  int32_t* const word = VariableWordOf(ctx, frame, index);
+  if (word == nullptr) return nullptr;
+  const int32_t block = *word;
+  if (block == kSlotHeldScalar) return HeldScalarBytes(word);
+  if (block <= 0 || block >= ctx->heapCells) {
+    *word = kSlotHeldScalar;
+    return HeldScalarBytes(word);
+  }
+  uint64_t* const cells = HeapBase(ctx) + block;
+  uint32_t header;
+  std::memcpy(&header, cells - 1, sizeof header);
+  if ((header & kHeapSizeMask) != kVariableRecordCells + 1 || !IsRealScalarRecord(cells)) return nullptr;
+  return reinterpret_cast<unsigned char*>(cells + kVariableRecordCells);
+}
+
+// Pops a real scalar on top into variable `index` of `frame` where
+// ScalarStoreTarget places it; the caller has checked that the frame owns a
+// value on top. False, nothing changed, for any other value or variable.
+[[gnu::always_inline]] inline bool StoreTopRealScalar(InterpContext* ctx, int frame, int index) {
   if (!IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) return false;
-  unsigned char* const at = StorableScalarAt(ctx, frame, index);
+  unsigned char* const at = ScalarStoreTarget(ctx, frame, index);
   if (at == nullptr) return false;
   std::memcpy(at, DataStack(ctx) + ctx->dataUsed - 1, sizeof(double));
-  ctx->dataUsed -= 1;
-  ctx->typeTop -= kEntryWords;
-  return true;
-}
-
-// Writes real scalar `x` into a variable of `frame` that has no value yet
-// (the first store into a local of a fresh call): its cell holds it, no
-// block is taken. False, nothing changed, when the variable has a value or
-// a link: the general store then decides.
-[[gnu::always_inline]] inline bool WriteNewRealScalar(InterpContext* ctx, int frame, int index, double x) {
-  int32_t* const word = VariableWordOf(ctx, frame, index);
-  if (word == nullptr || (*word > 0 && *word < ctx->heapCells)) return false;
-  HoldScalar(word, x);
-  return true;
-}
-
-// Pops a real scalar on top into a variable that has no value yet, as
-// WriteNewRealScalar writes it; the caller has checked that the frame owns a
-// value on top.
-inline bool StoreNewRealScalar(InterpContext* ctx, int frame, int index) {
-  if (!IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) return false;
-  double x;
-  std::memcpy(&x, DataStack(ctx) + ctx->dataUsed - 1, sizeof x);
-  if (!WriteNewRealScalar(ctx, frame, index, x)) return false;
   ctx->dataUsed -= 1;
   ctx->typeTop -= kEntryWords;
   return true;

@@ -605,8 +605,7 @@ int Run(RunState& run) {
   }
   hot_store: {
     const int frame = variables();
-    if (!hasValues(1) || !(StoreRealScalar(ctx, frame, ip[0]) || StoreNewRealScalar(ctx, frame, ip[0]) ||
-                           StoreBlockVariable(ctx, frame, ip[0])))
+    if (!hasValues(1) || !(StoreTopRealScalar(ctx, frame, ip[0]) || StoreBlockVariable(ctx, frame, ip[0])))
       goto general;
   }
     ip += 1;
@@ -638,10 +637,10 @@ int Run(RunState& run) {
     if (!ReadTwoRealScalars(ctx, &a, &b)) goto hot_arrays;                                   \
     const double result = expression;                                                        \
     if (pollCount < skipLimit && end - ip >= 2 && Unsigned(ip[0]) == OP_STORE) {             \
-      unsigned char* const target = StorableScalarAt(ctx, variables(), ip[1]);               \
-      if (target != nullptr || WriteNewRealScalar(ctx, variables(), ip[1], result)) {        \
+      unsigned char* const target = ScalarStoreTarget(ctx, variables(), ip[1]);              \
+      if (target != nullptr) {                                                               \
         ReplaceTwoByNothing(ctx);                                                            \
-        if (target != nullptr) WriteScalarAt(target, result);                                \
+        WriteScalarAt(target, result);                                                       \
         ip += 2;                                                                             \
         pollCount += 2;                                                                      \
         OXE_DISPATCH();                                                                          \
@@ -791,7 +790,7 @@ int Run(RunState& run) {
         // count.
         if (reinterpret_cast<intptr_t>(ip) <= roomyUpTo && Unsigned(*ip) == OP_STORE &&
             pollCount + read.counted <= skipLimit &&
-            (StoreRealScalar(ctx, variables(), ip[1]) || StoreNewRealScalar(ctx, variables(), ip[1]))) {
+            StoreTopRealScalar(ctx, variables(), ip[1])) {
           ip += 2;
           pollCount += read.counted + 1;
           OXE_DISPATCH();
@@ -909,9 +908,9 @@ int Run(RunState& run) {
         // where its fast path would have stored it, without the result
         // going through the stack; both count toward the poll.
         if (pollCount < skipLimit && reinterpret_cast<intptr_t>(ip) <= roomyUpTo && Unsigned(*ip) == OP_STORE) {
-          unsigned char* const target = StorableScalarAt(ctx, variables(), ip[1]);
-          if (target != nullptr || WriteNewRealScalar(ctx, variables(), ip[1], result)) {
-            if (target != nullptr) WriteScalarAt(target, result);
+          unsigned char* const target = ScalarStoreTarget(ctx, variables(), ip[1]);
+          if (target != nullptr) {
+            WriteScalarAt(target, result);
             ip += 2;
             pollCount += 2;
             notePlainLine();  // the next statement's

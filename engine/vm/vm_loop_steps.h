@@ -312,11 +312,11 @@ struct FusedLoad {
     p += 1;
     ++counted;
     if (end - p >= 2 && Unsigned(*p) == OP_STORE && pollCount + counted <= skipLimit) {
-      unsigned char* const target = StorableScalarAt(ctx, frame, p[1]);
       // A variable without a value yet (a local's first store) gets it
       // as the store's own fast path would give it.
-      if (target != nullptr || WriteNewRealScalar(ctx, frame, p[1], result)) {
-        if (target != nullptr) WriteScalarAt(target, result);
+      unsigned char* const target = ScalarStoreTarget(ctx, frame, p[1]);
+      if (target != nullptr) {
+        WriteScalarAt(target, result);
         return {FusedLoad::kFused, p + 2, counted + 1};
       }
     }
