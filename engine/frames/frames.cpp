@@ -948,38 +948,6 @@ template <int kArgs>
   return EnterPlainFrame(ctx, code, owner, nargin, nargout, nameId, library);
 }
 
-// An argument of at most this many units is copied into its block word by
-// word: a call of memcpy costs more than so few words.
-constexpr int32_t kUnitsCopiedInLine = 8;
-
-namespace {
-
-// A copy of the value {e, payload} in a block of its own taken for it, as
-// the push in full copies an argument; false, nothing taken, when the heap
-// has no block ready.
-[[gnu::always_inline]] inline bool CopyIntoNewBlock(InterpContext* ctx, const ValueEntry& e,
-                                                    const uint64_t* payload, int32_t* block) {
-  const int64_t cells = int64_t{kRecordCells} + e.size;
-  if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), block) != kOk) return false;
-  uint64_t* const to = HeapBase(ctx) + *block;
-  WriteRecord(to, e.flags, e.size, e.aux, 0);
-  // Few units, the common argument, copied without a call.
-  if (e.size <= kUnitsCopiedInLine) {
-    for (int32_t k = 0; k < e.size; ++k) to[kRecordCells + k] = payload[k];
-  } else {
-    std::memcpy(to + kRecordCells, payload, 8 * size_t(e.size));
-  }
-  return true;
-}
-
-// Whether the push in full takes argument `e` as any value: an object of a
-// user class brings its class's methods in, and a named argument is
-// matched by name, which the general call decides.
-[[gnu::always_inline]] inline bool PlainArgument(const ValueEntry& e) {
-  return !IsNamedMarker(e.flags) && !(IsListFamily(e.flags) && IsUserClassAux(e.aux));
-}
-
-}  // namespace
 
 template <int kArgs>
 bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t) {
@@ -1029,34 +997,6 @@ bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t)
 template bool EnterKeptFrameWithBlocks<1>(InterpContext*, const EnteredFrameTemplate&);
 template bool EnterKeptFrameWithBlocks<2>(InterpContext*, const EnteredFrameTemplate&);
 template bool EnterKeptFrameWithBlocks<3>(InterpContext*, const EnteredFrameTemplate&);
-
-bool EnterKeptFrameWithVariable(InterpContext* ctx, int nameId, int nargout, int frame, int index,
-                                int32_t callerOffset) {
-  const EnteredFrameTemplate& t = KeptFrameOf(nameId);
-  if (!TemplateServes(ctx, t, nameId, 1, nargout)) return false;
-  const int32_t* const word = VariableWordOf(ctx, frame, index);
-  if (word == nullptr) return false;
-  const int32_t block = *word;
-  if (block <= 0 || block >= ctx->heapCells) return false;
-  const uint64_t* const cells = HeapBase(ctx) + block;
-  const ListElementHeader record = ReadRecord(cells);
-  const ValueEntry e{record.flags, record.size, record.aux};
-  // The load's refusals (a link to a global or persistent value) and its
-  // room, then the push's: a real scalar is held in its cell, which the
-  // push of a scalar does.
-  if ((e.flags & VAL_REF) != 0 || e.size < 0 || !PlainArgument(e) || (e.flags == VAL_REAL && e.size == 1 && e.aux == 1))
-    return false;
-  const int frameWord = ctx->typeTop;
-  if (frameWord + kEntryWords >= ctx->typeCapacity || int64_t{ctx->dataUsed} + e.size >= ctx->dataCapacity ||
-      frameWord + SlotOffset(t.words[kFrameLocalCount]) > ctx->typeCapacity)
-    return false;
-  int32_t copy;
-  if (!CopyIntoNewBlock(ctx, e, cells + kRecordCells, &copy)) return false;
-  // Nothing can fail from here on: the room was checked.
-  EnterFromTemplate<0>(ctx, t, frameWord, ctx->dataUsed, nullptr, callerOffset);
-  *SlotWord(TypeStack(ctx) + frameWord, t.inputSlots[0]) = copy;
-  return true;
-}
 
 int EnterRememberedFunction(InterpContext* ctx, int nameId, int nargin, int nargout) {
   // At most three real scalars to a function called before with as many
