@@ -160,7 +160,6 @@ inline constexpr int32_t kUnitsCopiedInLine = 8;
   return !IsNamedMarker(e.flags) && !(IsListFamily(e.flags) && IsUserClassAux(e.aux));
 }
 
-
 // The template's push of a call of kArgs arguments, the top values, some
 // of which are no real scalars: each of those is copied into a block of its
 // own, as the push in full copies it. False, nothing changed, for an
@@ -216,7 +215,9 @@ template <int kArgs>
 // into the block the callee's input takes, as the load's push and the push
 // of its frame would copy it twice, when the load would have pushed it as
 // it is and the template serves the call. False, nothing changed,
-// otherwise. Out of line: it allocates.
+// otherwise. In line, unlike the pushes of arguments from the stack: its
+// one caller, the load, has its operands at hand, and a call's entry and
+// exit cost a tenth of it.
 [[gnu::always_inline]] inline bool EnterKeptFrameWithVariable(InterpContext* ctx, int nameId, int nargout,
                                                               int frame, int index, int32_t callerOffset) {
   const EnteredFrameTemplate& t = KeptFrameOf(nameId);
