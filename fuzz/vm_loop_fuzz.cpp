@@ -166,6 +166,8 @@ struct Names {
   int inPlace = 0;   // builtins computed in place
   int echo = 0;      // gives back its argument (a row, a text, a list): the block its output holds
   int stack = 0;     // a matrix made afresh in a local, grown and given back
+  int tail = 0;      // its last statement hands a local's block to its output
+  int both = 0;      // its last statement copies its input, also its second output
   int tests = 0;     // a scalar function asking isnan, isinf and isfinite
   int p = 0;
   int q = 0;
@@ -177,7 +179,8 @@ int OneInOneOut(uint8_t b) {
   const int ids[] = {gNames.inc,   gNames.inPlace, gNames.keep,     gNames.safe,   gNames.risky,
                      gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells, gNames.fib,
                      gNames.deep,  gNames.unset, gNames.early,    gNames.nest,   gNames.fib,
-                     gNames.viaBuiltins, gNames.mixed, gNames.echo, gNames.stack, gNames.tests};
+                     gNames.viaBuiltins, gNames.mixed, gNames.echo, gNames.stack, gNames.tests,
+                     gNames.tail,  gNames.both};
   return ids[b % (sizeof ids / sizeof ids[0])];
 }
 
@@ -484,9 +487,9 @@ class LoopWriter {
               break;
             }
             case 0:
-              // [v, w] = pair(v)
+              // [v, w] = pair(v), or both(v), whose second output is its input
               Expression(2);
-              Op(OP_CALL_BY_NAME, {gNames.pair, 1, 2});
+              Op(OP_CALL_BY_NAME, {Byte() % 2 == 0 ? gNames.pair : gNames.both, 1, 2});
               Op(OP_STORE, {Variable()});
               Op(OP_STORE, {Variable()});
               break;
@@ -967,6 +970,10 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
                    "  if odd || x < -3, y = -1; else, y = x + ~isfinite(x / 3); end\n"
                    "  y = y * 2 + isnan(x * 0) + odd;\n", &gNames.tests},
         {"stack", "function y = stack(x)\n  t = [x; x];\n  y = t;\n  y(end + 1, :) = x;\n", &gNames.stack},
+        // Ending in a store from a local: its block handed to the output,
+        // unless the local is an output the return hands back as well.
+        {"tail", "function y = tail(x)\n  y = [x 1];\n  t = [x; x];\n  y = t;\n", &gNames.tail},
+        {"both", "function [y, v] = both(v)\n  y = v;\n", &gNames.both},
         {"snest", "function y = snest(x)\n  y = stwo(sfib(x), x) + inc(x) * sunset(x + 2);\n"
                   "  if x > 3, y = y + stwo(x); end\n  if x > 9, y = y + numel([x x]); end\n"
                   "  if ~isscalar(x), y = -y; end\n", &gNames.nest},
