@@ -273,6 +273,10 @@ bool AppendRowsInPlace(InterpContext* ctx) {
 }
 
 int ConcatenateArrays(InterpContext* ctx, int count, int extra, int dim) {
+  // Real doubles whose elements already lie in the result's order (rows side
+  // by side, matrices of as many columns one above the other): only their
+  // entries change.
+  if (extra == 0 && dim <= 1 && JoinRealArraysInPlace(ctx, count, dim == 0)) return kOk;
   if (count == 2 && extra == 0 && dim == 0 && AppendRowsInPlace(ctx)) return kOk;
   // The operands, first to last, decoded from the deepest payload upward.
   // Their number is not bounded, so they are decoded again where needed

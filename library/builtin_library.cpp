@@ -444,7 +444,7 @@ void InstallBuiltinLibrary() {
     InstallFrameCounts(frameCounts);
     InstallRealScalarPredicates(realScalarPredicates);
     InstallRealScalarTests(realScalarTests);
-    scalarJoin = {kInstalledBuiltins[BuiltinFamily::horzcat], BuiltinFamily::horzcat};
+    realJoin = {kInstalledBuiltins[BuiltinFamily::horzcat], BuiltinFamily::horzcat};
     InstallRangeSubscript(rangeSubscript);
     for (const uint32_t op : {OP_PLUS, OP_MINUS, OP_TIMES, OP_RDIVIDE, OP_MTIMES, OP_MRDIVIDE, OP_MLDIVIDE}) {
       const BuiltinFamily family = kBuiltinOpcodes.of[op].family;

@@ -228,16 +228,17 @@ inline double RealScalarTestOf(char which, double x) {
   return which == 'n' ? std::isnan(x) : which == 'i' ? std::isinf(x) : std::isfinite(x);
 }
 
-// horzcat and vertcat (OP_HORZCAT, OP_VERTCAT) of real scalars: their row
-// or column, whose elements already lie one after the other where the
-// scalars were pushed, made there without the builtin's call. Filled by the
-// library floor; it stands for the builtin only while the family's slot
-// holds that builtin.
-struct ScalarJoinForm {
+// horzcat and vertcat (OP_HORZCAT, OP_VERTCAT) of real arrays whose
+// elements already lie one after the other in the result's order where they
+// were pushed (scalars, rows side by side, matrices of as many columns one
+// above the other): their join made there without the builtin's call
+// (JoinRealArraysInPlace). Filled by the library floor; it stands for the
+// builtin only while the family's slot holds that builtin.
+struct RealJoinForm {
   BuiltinFunction builtin = nullptr;
   BuiltinFamily family = BuiltinFamily::none;
 };
-extern ScalarJoinForm scalarJoin;
+extern RealJoinForm realJoin;
 
 // The range a:b given as the only subscript of a real matrix (v(2:5),
 // v(k:end)): the loop copies the elements where they lie, without making

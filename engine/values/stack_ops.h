@@ -33,6 +33,33 @@ int DuplicateValues(InterpContext* ctx, int depth, int count);
 // builtin's arguments before anything is written into it.
 void SinkTopValue(InterpContext* ctx, int n);
 
+// --- Joining in place ---------------------------------------------------------------
+// The top `n` values (at least one), every one a real double matrix with
+// elements, joined where they lie as [a b ...] (side by side) or, when
+// `column`, as [a; b; ...] (one above the other), when their doubles already
+// follow one another as the result's elements would: side by side when every
+// one is a row (a real scalar among them), one above the other when all have
+// as many columns (a matrix is stored row by row). Only the entries change:
+// the first takes the result's shape and the others go. False, nothing
+// changed, for any other operands: complex, of another class, empty, or of
+// shapes the join must interleave or refuse.
+[[gnu::always_inline]] inline bool JoinRealArraysInPlace(InterpContext* ctx, int n, bool column) {
+  int32_t* const first = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
+  const int32_t columns = first[2];
+  int64_t units = 0;
+  for (int k = 0; k < n; ++k) {
+    const int32_t* const e = first + kEntryWords * k;
+    const int32_t flags = e[0], size = e[1], aux = e[2];
+    if (flags != VAL_REAL || size < 1 || aux < 1 || (column ? aux != columns : size != aux)) return false;
+    units += size;
+  }
+  // (Every unit lies on the data stack already: the sum fits its count.)
+  first[1] = static_cast<int32_t>(units);
+  first[2] = column ? columns : static_cast<int32_t>(units);
+  ctx->typeTop -= kEntryWords * (n - 1);
+  return true;
+}
+
 // --- Moving a value off the stack ------------------------------------------------
 // Copies the payload of the top value, `units` long, to `to` outside the data
 // stack, for a caller that pops the value right after (a store). A payload

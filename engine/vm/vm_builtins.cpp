@@ -15,7 +15,7 @@ constinit ShapeQueryTable shapeQueries{};
 constinit FrameCountTable frameCounts{};
 constinit RealScalarPredicateTable realScalarPredicates{};
 constinit RealScalarTestTable realScalarTests{};
-constinit ScalarJoinForm scalarJoin{};
+constinit RealJoinForm realJoin{};
 constinit RangeSubscriptForm rangeSubscript{};
 constinit ArrayArithmeticTable arrayArithmetic{};
 

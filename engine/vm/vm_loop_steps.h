@@ -18,6 +18,7 @@
 #include "engine/frames/frames.h"
 #include "engine/indexing/indexed_steps.h"
 #include "engine/status.h"
+#include "engine/values/stack_ops.h"
 #include "engine/vm/hot_paths.h"
 #include "engine/vm/scalar_operators.h"
 #include "engine/vm/scalar_variables.h"
@@ -163,7 +164,7 @@ struct InPlaceForms {
   const RealScalarForm* scalarKernels;              // on a real scalar
   const RealScalarBinaryForm* scalarBinaryKernels;  // on two (min, max, atan2, rem, mod)
   const FrameCountForm* frameCounts;                // nargin and nargout of the running function
-  bool joinsScalars;                                // the joins of real scalars
+  bool joinsRealArrays;                             // the joins of real arrays in place
 };
 inline constexpr RealScalarKernelTable kNoScalarKernels{};
 inline constexpr RealScalarBinaryKernelTable kNoScalarBinaryKernels{};
@@ -208,11 +209,12 @@ inline constexpr FrameCountTable kNoFrameCounts{};
       return pair.operandCount;
     }
   }
-  // [a b ...] and [a; b; ...] of real scalars (a point, a pair of
-  // bounds): the row or column made where the scalars lie.
-  if ((opcode == OP_HORZCAT || opcode == OP_VERTCAT) && forms.joinsScalars && operands[0] >= 1 &&
-      HasValues(ctx, valuesStart, operands[0]) && StandsForBuiltin(scalarJoin) &&
-      JoinRealScalarsInPlace(ctx, operands[0], opcode == OP_VERTCAT))
+  // [a b ...] and [a; b; ...] of real scalars, rows or matrices whose
+  // elements already lie in the result's order (a point, a row and a
+  // number, the rows of a literal matrix): made where they lie.
+  if ((opcode == OP_HORZCAT || opcode == OP_VERTCAT) && forms.joinsRealArrays && operands[0] >= 1 &&
+      HasValues(ctx, valuesStart, operands[0]) && StandsForBuiltin(realJoin) &&
+      JoinRealArraysInPlace(ctx, operands[0], opcode == OP_VERTCAT))
     return 1;
   // nargin or nargout without an input (a function giving its inputs
   // defaults asks at every call): the frame's count, pushed as the

@@ -456,6 +456,44 @@ TEST(FastPaths, RowsAndColumnsOfRealScalars) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// Real rows side by side, and real matrices of as many columns one above
+// the other, are joined where they lie: their shapes and the bits of their
+// elements, through the operators and by name, in a loop long enough that
+// the poll falls on every instruction. Beside them, the joins that
+// interleave (matrices side by side), take another class, an imaginary part
+// or an empty operand, and those that are refused, which the builtin makes.
+TEST(FastPaths, RealArraysJoinedWhereTheyLie) {
+  const Case cases[] = {
+      {"v = [1 2 3]; w = [v 4], u = [0 v v], c = [v; v; 7 8 9], m = [[1 2; 3 4]; [5 6]]",
+       "w =\n         1         2         3         4\nu =\n         0         1         2         3         1"
+       "         2         3\nc =\n         1         2         3\n         1         2         3\n         7"
+       "         8         9\nm =\n         1         2\n         3         4\n         5         6\n"},
+      {"A = [1 2; 3 4]; B = [A A], C = [A; A], d = [[1 2 3]'; 5], e = [[1; 2] [3; 4]]",
+       "B =\n         1         2         1         2\n         3         4         3         4\nC =\n         1"
+       "         2\n         3         4\n         1         2\n         3         4\nd =\n         1\n         2"
+       "\n         3\n         5\ne =\n         1         3\n         2         4\n"},
+      {"v = [1 2 3]; z = 1 ./ [-0 v; v -0], n = isnan([v NaN])",
+       "z =\n      -inf         1       0.5    0.3333\n         1       0.5    0.3333      -inf\nn =\n F F F T\n"},
+      {"v = [1 2 3]; a = horzcat(v, 5), b = vertcat(v, v), c = cat(2, v, 1), d = cat(1, v, v)",
+       "a =\n         1         2         3         5\nb =\n         1         2         3\n         1         2"
+       "         3\nc =\n         1         2         3         1\nd =\n         1         2         3\n"
+       "         1         2         3\n"},
+      {"s = 0; v = [1 2 3]; for i = 1:3000, p = [v i]; q = [p; p]; s = s + p(4) + q(2, 4) + numel(q); end, s",
+       "s =\n   9027000\n"},
+      {"v = [1 2 3]; c = {[v 1i], [v int8(2)], [v 'a'], [v []], [[] v], [v zeros(1, 0)], [v true], [v single(1)], "
+       "[v' v']}; for k = 1:numel(c), disp(class(c{k})), disp(size(c{k})), end, c{1}, c{2}",
+       "double\n         1         4\ndouble\n         1         4\ndouble\n         1         4\ndouble\n"
+       "         1         3\ndouble\n         1         3\ndouble\n         1         3\ndouble\n         1"
+       "         4\ndouble\n         1         4\ndouble\n         3         2\nans =\n       1                2"
+       "                3                0 +      1j\nans =\n         1         2         3         2\n"},
+      {"a = size([zeros(0, 3); zeros(0, 3)]), b = size([zeros(0, 3); [1 2 3]]), c = size([zeros(1, 0) zeros(1, 0)])",
+       "a =\n         0         0\nb =\n         1         3\nc =\n         0         0\n"},
+      {"v = [1 2 3]; w = [v; 1 2]", "", kIncompatibleSize, "Incompatible size ';'"},
+      {"v = [1 2 3]; w = [v' 1]", "", kIncompatibleSize, "Incompatible size ','"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
 // A stand-in in horzcat's slot is called at every join from then on, as
 // often as the general path calls it.
 TEST(FastPaths, JoinsGivenAStandInAreCalled) {
@@ -466,12 +504,13 @@ TEST(FastPaths, JoinsGivenAStandInAreCalled) {
     EXPECT_EQ(session.Run("p = [1 2];").status, kOk);
     const test::CountedStandIn standIn(BuiltinFamily::horzcat);
     SetFastPathsEnabled(fast);
-    EXPECT_EQ(session.Run("s = 0; for i = 1:300, p = [i i]; q = [i; i]; s = s + sum(p) + sum(q); end, s").out,
-              "s =\n    180600\n");
+    EXPECT_EQ(session.Run("s = 0; for i = 1:300, p = [i i]; q = [i; i]; r = [p i]; s = s + sum(p) + sum(q) + r(3); "
+                          "end, s").out,
+              "s =\n    225750\n");
     SetFastPathsEnabled(true);
     calls[fast] = standIn.calls();
   }
-  EXPECT_GE(calls[true], 600);
+  EXPECT_GE(calls[true], 900);
   EXPECT_EQ(calls[true], calls[false]);
 }
 
