@@ -147,28 +147,37 @@ T Load(const unsigned char* p, int64_t k) {
   return v;
 }
 
-// Along every vector of the walk: the best element (NaN elements skipped,
-// strictly better replacing, ties keeping the first) and its 1-based index.
+// The best of the `length` elements at `first`, `first + stride`, ... (NaN
+// elements skipped, strictly better replacing, ties keeping the first), and
+// in *at its position from 0.
+template <typename T>
+T BestReal(const unsigned char* in, int64_t first, int64_t length, int64_t stride, bool max, int64_t* at) {
+  T best = Load<T>(in, first);
+  int64_t i = 1;
+  *at = 0;
+  if constexpr (std::is_floating_point_v<T>) {
+    // The first element that is not NaN replaces a NaN best; after it a
+    // NaN element never compares better, so the loop below skips them.
+    for (; std::isnan(best) && i < length; ++i) {
+      const T v = Load<T>(in, first + i * stride);
+      if (!std::isnan(v)) best = v, *at = i;
+    }
+  }
+  for (; i < length; ++i) {
+    const T v = Load<T>(in, first + i * stride);
+    if (max ? v > best : v < best) best = v, *at = i;
+  }
+  return best;
+}
+
+// Along every vector of the walk: the best element and its 1-based index.
 template <typename T>
 void ReduceReal(const Walk& w, const unsigned char* in, bool max, unsigned char* out,
                 double* index) {
   for (int64_t o = 0; o < w.outer; ++o)
     for (int64_t t = 0; t < w.stride; ++t) {
-      const int64_t first = w.At(o, 0, t);
-      T best = Load<T>(in, first);
-      int64_t at = 0, i = 1;
-      if constexpr (std::is_floating_point_v<T>) {
-        // The first element that is not NaN replaces a NaN best; after it a
-        // NaN element never compares better, so the loop below skips them.
-        for (; std::isnan(best) && i < w.length; ++i) {
-          const T v = Load<T>(in, first + i * w.stride);
-          if (!std::isnan(v)) best = v, at = i;
-        }
-      }
-      for (; i < w.length; ++i) {
-        const T v = Load<T>(in, first + i * w.stride);
-        if (max ? v > best : v < best) best = v, at = i;
-      }
+      int64_t at = 0;
+      const T best = BestReal<T>(in, w.At(o, 0, t), w.length, w.stride, max, &at);
       std::memcpy(out + sizeof(T) * (o * w.stride + t), &best, sizeof(T));
       if (index) index[o * w.stride + t] = static_cast<double>(at + 1);
     }
@@ -392,6 +401,20 @@ double MinMaxOfReals(double first, double second) {
 
 RealScalarBinaryKernel MinMaxRealScalarKernel(bool max) {
   return max ? MinMaxOfReals<true> : MinMaxOfReals<false>;
+}
+
+namespace {
+
+template <bool kMax>
+double BestOfRealVector(const double* x, int64_t n) {
+  int64_t at = 0;
+  return BestReal<double>(reinterpret_cast<const unsigned char*>(x), 0, n, 1, kMax, &at);
+}
+
+}  // namespace
+
+RealVectorReduction MinMaxRealVectorKernel(bool max) {
+  return max ? BestOfRealVector<true> : BestOfRealVector<false>;
 }
 
 int MinBuiltin(InterpContext* ctx, BuiltinCall call) {

@@ -107,6 +107,29 @@ int AnyBuiltin(InterpContext* ctx, BuiltinCall call) {
 
 // --- The statistics ----------------------------------------------------------------------
 
+namespace {
+
+// The statistic `kSelector` of a real vector, as the builtin computes it
+// along the vector.
+template <char kSelector>
+double StatisticOfRealVector(const double* x, int64_t n) {
+  statistics::Options options;
+  options.selector = kSelector;
+  // (Only the median reorders its vector; these read it.)
+  return statistics::Compute(statistics::Vector{const_cast<double*>(x), nullptr, n, 1}, options).re;
+}
+
+}  // namespace
+
+RealVectorReduction StatisticRealVectorKernel(char selector) {
+  switch (selector) {
+    case 's': return StatisticOfRealVector<'s'>;
+    case 'p': return StatisticOfRealVector<'p'>;
+    case 'm': return StatisticOfRealVector<'m'>;
+    default: return nullptr;
+  }
+}
+
 int SumBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   int nargin = call.nargin;

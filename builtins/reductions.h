@@ -34,6 +34,10 @@ int AnyBuiltin(InterpContext* ctx, BuiltinCall call);
 // Statuses: 46 x no double array; 34 dim below 1; 103 a negative order; the
 // scalar readers' statuses for dim, order and the normalize flag.
 int SumBuiltin(InterpContext* ctx, BuiltinCall call);
+// sum ('s'), prod ('p') or mean ('m') of the n >= 1 elements of a real
+// double vector, as the builtin computes it: the loop's in-place form of
+// the call; null for the other statistics.
+RealVectorReduction StatisticRealVectorKernel(char selector);
 
 // cumsum (product 0, opcode 199) and cumprod (product 1, 200) of a double
 // array along a dimension, in place.
@@ -58,6 +62,9 @@ int MinBuiltin(InterpContext* ctx, BuiltinCall call);
 // The element min(x, y) or max(x, y) (`max`) of two real doubles, as the
 // builtin computes it: the loop's in-place form of the call.
 RealScalarBinaryKernel MinMaxRealScalarKernel(bool max);
+// min(x) or max(x) (`max`) of the n >= 1 elements of a real double vector,
+// as the builtin computes it: the loop's in-place form of the call.
+RealVectorReduction MinMaxRealVectorKernel(bool max);
 
 // find(x [, n [, direction]]) (288): the positions (one output), or rows and
 // columns (two), and values (three) of the non-zero elements, at most n of

@@ -333,6 +333,25 @@ void InstallRealScalarBinaryKernels(RealScalarBinaryKernelTable& table) {
   }
 }
 
+// Fills into `table` the in-place forms of the builtins that reduce a real
+// vector to one number: sum, prod and mean given their count of one input
+// as operand, and min and max given their counts of one input and one
+// output.
+void InstallRealVectorReductions(RealVectorReductionTable& table) {
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinOpcode& row = kBuiltinOpcodes.of[opcode];
+    const OpcodeDescriptor& d = descriptors[opcode];
+    RealVectorReduction kernel = nullptr;
+    if (row.family == BuiltinFamily::sum && d.operandCount == 1)
+      kernel = StatisticRealVectorKernel(static_cast<char>(row.selector));
+    else if (row.family == BuiltinFamily::min && d.operandCount == 2)
+      kernel = MinMaxRealVectorKernel(row.selector != 0);
+    if (kernel != nullptr)
+      table.of[opcode] = {kInstalledBuiltins[row.family], kernel, row.family, static_cast<int8_t>(d.operandCount)};
+  }
+}
+
 // Fills into `table` the builtins whose answer the loop gives from a
 // variable's shape: those of one input and one output without operands,
 // and size, whose counts are its operands.
@@ -440,6 +459,7 @@ void InstallBuiltinLibrary() {
     builtinFunctionTable = kInstalledBuiltins;
     InstallRealScalarKernels(realScalarKernels);
     InstallRealScalarBinaryKernels(realScalarBinaryKernels);
+    InstallRealVectorReductions(realVectorReductions);
     InstallShapeQueries(shapeQueries);
     InstallFrameCounts(frameCounts);
     InstallRealScalarPredicates(realScalarPredicates);

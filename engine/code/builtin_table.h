@@ -145,6 +145,24 @@ struct RealScalarBinaryKernelTable {
 };
 extern RealScalarBinaryKernelTable realScalarBinaryKernels;
 
+// The same for a builtin opcode of one input and one output that reduces
+// a real double vector (a row or a column, at least one element) to one
+// number (sum, prod, mean, max, min): the kernel gets its n elements in
+// order and answers what the builtin answers. `operandCount` words of
+// operands follow the opcode, the counts of inputs and outputs (1 each)
+// when it has them.
+using RealVectorReduction = double (*)(const double* elements, int64_t n);
+struct RealVectorReductionForm {
+  BuiltinFunction builtin = nullptr;
+  RealVectorReduction kernel = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;
+  int8_t operandCount = 0;
+};
+struct RealVectorReductionTable {
+  RealVectorReductionForm of[kCoreOpcodeCount];
+};
+extern RealVectorReductionTable realVectorReductions;
+
 // Whether an in-place form stands for its builtin now: the family's slot
 // still holds that builtin.
 template <typename Form>

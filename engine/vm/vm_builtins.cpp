@@ -11,6 +11,7 @@ namespace oxe {
 // Empty until the library floor fills it: every builtin is then called.
 constinit RealScalarKernelTable realScalarKernels{};
 constinit RealScalarBinaryKernelTable realScalarBinaryKernels{};
+constinit RealVectorReductionTable realVectorReductions{};
 constinit ShapeQueryTable shapeQueries{};
 constinit FrameCountTable frameCounts{};
 constinit RealScalarPredicateTable realScalarPredicates{};

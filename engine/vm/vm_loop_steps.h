@@ -164,15 +164,28 @@ struct InPlaceForms {
   const RealScalarForm* scalarKernels;              // on a real scalar
   const RealScalarBinaryForm* scalarBinaryKernels;  // on two (min, max, atan2, rem, mod)
   const FrameCountForm* frameCounts;                // nargin and nargout of the running function
+  const RealVectorReductionForm* vectorReductions;  // sum, prod, mean, max, min of a real vector
   bool joinsRealArrays;                             // the joins of real arrays in place
 };
 inline constexpr RealScalarKernelTable kNoScalarKernels{};
 inline constexpr RealScalarBinaryKernelTable kNoScalarBinaryKernels{};
 inline constexpr FrameCountTable kNoFrameCounts{};
+inline constexpr RealVectorReductionTable kNoVectorReductions{};
 [[gnu::always_inline]] inline InPlaceForms InPlaceFormsOf(bool fastPaths) {
   return {fastPaths ? realScalarKernels.of : kNoScalarKernels.of,
           fastPaths ? realScalarBinaryKernels.of : kNoScalarBinaryKernels.of,
-          fastPaths ? frameCounts.of : kNoFrameCounts.of, fastPaths};
+          fastPaths ? frameCounts.of : kNoFrameCounts.of,
+          fastPaths ? realVectorReductions.of : kNoVectorReductions.of, fastPaths};
+}
+
+// The elements of the value on top when it is a real double vector (a row
+// or a column) with at least one, and in *n their count; null otherwise.
+[[gnu::always_inline]] inline uint64_t* RealVectorOnTop(InterpContext* ctx, int32_t* n) {
+  const int32_t* const entry = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+  const int32_t size = entry[1], columns = entry[2];
+  if (entry[0] != VAL_REAL || size < 1 || columns < 1 || (columns != 1 && columns != size)) return nullptr;
+  *n = size;
+  return DataStack(ctx) + ctx->dataUsed - size;
 }
 
 // A builtin that the general dispatch computes where its values lie, the
@@ -196,6 +209,23 @@ inline constexpr FrameCountTable kNoFrameCounts{};
       x = form.kernel(x);
       std::memcpy(top, &x, sizeof x);
       return 0;
+    }
+  }
+  // A builtin that reduces a real vector to one number (sum(v), max(v),
+  // mean(v) ...), given one input and asked one output: computed over the
+  // vector where it lies, its number left in the vector's place.
+  const RealVectorReductionForm& reduction = forms.vectorReductions[opcode];
+  if (reduction.kernel != nullptr && operands[0] == 1 && (reduction.operandCount == 1 || operands[1] == 1) &&
+      HasValues(ctx, valuesStart, 1) && StandsForBuiltin(reduction)) {
+    int32_t n = 0;
+    if (uint64_t* const elements = RealVectorOnTop(ctx, &n)) {
+      const double answer = reduction.kernel(reinterpret_cast<const double*>(elements), n);
+      std::memcpy(elements, &answer, sizeof answer);
+      int32_t* const entry = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+      entry[1] = 1;
+      entry[2] = 1;
+      ctx->dataUsed -= n - 1;
+      return reduction.operandCount;
     }
   }
   // A builtin of two inputs and one output with an in-place form on

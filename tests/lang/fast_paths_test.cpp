@@ -416,6 +416,53 @@ TEST(FastPaths, BuiltinsOfTwoGivenAStandInAreCalled) {
   EXPECT_EQ(standIn.calls(), 900);
 }
 
+// sum, prod, mean, max and min of a real row or column, which the loop
+// computes over the vector where it lies: signed zeros, NaN (skipped by max
+// and min, ties keeping the first), infinities, the last bits of sums and
+// products, in a loop long enough that the poll falls on every
+// instruction. Beside them the calls the builtin makes: a matrix, another
+// class, complex, empty, two outputs, a dimension given.
+TEST(FastPaths, ReductionsOfARealVector) {
+  const Case cases[] = {
+      {"v = [1 2 3]; c = [4; 5; 6]; a = [sum(v) prod(v) mean(v) max(v) min(v)], "
+       "b = [sum(c) prod(c) mean(c) max(c) min(c)], "
+       "z = 1 ./ [sum(-0) prod(-0) mean(-0) max(-0) min(-0) max([-0 0]) max([0 -0]) min([0 -0])]",
+       "a =\n         6         6         2         3         1\nb =\n        15       120         5         6"
+       "         4\nz =\n       inf      -inf       inf      -inf      -inf      -inf       inf       inf\n"},
+      {"n = [max([NaN 1 2]) max([NaN NaN]) sum([1 NaN]) min([3 NaN 1]) sum([Inf -Inf]) mean([Inf 1]) prod([0 Inf])]",
+       "n =\n         2       nan       nan         1       nan       inf       nan\n"},
+      {"x = (1:100) / 7; t = sprintf('%.17g ', [sum(x) prod(x(1:20)) mean(x) max(-x) min(x) sum(x')])",
+       "t =\n721.42857142857144481 30.49044877485138016 7.21428571428571441 -0.14285714285714285 "
+       "0.14285714285714285 721.42857142857144481 \n"},
+      {"s = 0; v = [1 2 3]; for i = 1:3000, v(2) = i; s = s + sum(v) + max(v) - min([v i]) + mean(v); end, s",
+       "s =\n  10516503\n"},
+      {"s = sum([1 2; 3 4]), m = max([1 5; 3 4]), i = sum(int8([100 100])), l = sum(true(1, 3)), k = sum([1i 2]), "
+       "h = max([3 4i]), ch = sum('abc')",
+       "s =\n         4         6\nm =\n         3         5\ni =\n       200\nl =\n         3\nk =\n       2 +"
+       "      1j\nh =\n       0 +      4j\nch =\n       294\n"},
+      {"t = 'abc'; b = true(1, 3); k = int8([1 2]); z = [1i; 2]; "
+       "r = {sum(t), sum(b), sum(k), sum(z), max(z), mean(t), prod(single([2; 3]))}",
+       "r =\n {294,3,3,2+1j,2,98,6}\n"},
+      {"e = {sum([]), prod([]), mean([]), max([])}, [m, i] = max([3 9 9]), d = sum([1 2 3], 2), q = max([1 2 3], [], 2)",
+       "e =\n {0,1,nan,[]}\nm =\n         9\ni =\n         2\nd =\n         6\nq =\n         3\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
+// A stand-in in the slot of sum, or of max and min, is called where the
+// loop reduced a vector in place.
+TEST(FastPaths, ReductionsGivenAStandInAreCalled) {
+  for (const BuiltinFamily family : {BuiltinFamily::sum, BuiltinFamily::min}) {
+    TestEngine engine;
+    test::OxeSession session(engine);
+    EXPECT_EQ(session.Run("v = [1 2 3]; s = sum(v) + max(v);").status, kOk);
+    const test::CountedStandIn standIn(family);
+    const test::OxeOutcome run = session.Run("s = 0; for i = 1:300, v(1) = i; s = s + sum(v) + max(v) + mean(v); end, s");
+    EXPECT_EQ(run.out, "s =\n    107353\n");
+    EXPECT_EQ(standIn.calls(), family == BuiltinFamily::sum ? 600 : 300);
+  }
+}
+
 // nargin and nargout of the running function, which the loop pushes from
 // its frame: defaults given in a loop long enough that the poll falls on
 // every instruction, outputs asked for in each count, calls nested as
