@@ -635,6 +635,16 @@ bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, S
          PushRealScalar(ctx, answer) == kOk;
 }
 
+bool PushReductionOfVariable(InterpContext* ctx, int variableFrame, int variable,
+                             const RealVectorReductionForm& reduction) {
+  Held held;
+  if (!HeldValue(ctx, variableFrame, variable, &held, true)) return false;
+  const int32_t size = held.record.size, columns = held.record.aux;
+  if (held.record.flags != VAL_REAL || size < 1 || columns < 1 || (columns != 1 && columns != size)) return false;
+  const double answer = reduction.kernel(reinterpret_cast<const double*>(held.payload), size);
+  return PushRealScalar(ctx, answer) == kOk;
+}
+
 IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const int16_t* at, const int16_t* end,
                                  int32_t valuesStart, int mostCounted) {
   constexpr IndexedStepResult kNothing{};

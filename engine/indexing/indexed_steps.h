@@ -218,12 +218,15 @@ void FillPendingLoad(InterpContext* ctx, const PendingJoin& join);
 // A question about the shape of the variable loaded at `at`, whose
 // builtin (in `shapeQueries`) is still the one installed: numel(v),
 // length(v), isempty(v), or size(v, k) with k a literal whole number.
+// Or sum(v), max(v) and the other reductions of a real vector to one number
+// (`reduction`, in `realVectorReductions`, with kNone for `query`).
 struct ShapeQuestion {
   ShapeQuery query = ShapeQuery::kNone;
   int dimension = 0;                 // size's k
   int words = 0;                     // the code words from the load to the builtin's end
   const int16_t* builtin = nullptr;  // the builtin's instruction
   bool literalCounted = false;       // k's push counts toward the break poll
+  const RealVectorReductionForm* reduction = nullptr;
 };
 bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* question);
 
@@ -233,5 +236,14 @@ bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* que
 // nothing changed, for any other variable or value (an object of a class
 // among them), or when the stacks have no room for the answer.
 bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension);
+
+// The same for a reduction: the number `reduction` answers for the real
+// double vector (a row or a column with elements) variable v of
+// `variableFrame` holds (or the global or persistent value it links to),
+// computed over its elements where they lie and pushed as the builtin
+// pushes it, without the copy the load would push. False, nothing changed,
+// for any other value, or when the stacks have no room for the answer.
+bool PushReductionOfVariable(InterpContext* ctx, int variableFrame, int variable,
+                             const RealVectorReductionForm& reduction);
 
 }  // namespace oxe

@@ -408,8 +408,9 @@ int Run(RunState& run) {
     const int frame = variables();
     const unsigned char* const value = RealScalarAt(ctx, frame, ip[0]);
     if (value == nullptr) {
-      // numel(v), length(v), isempty(v), size(v, k), answered from v's
-      // value where it lies (indexed_steps.h), when nothing is due (as the
+      // numel(v), length(v), isempty(v), size(v, k), sum(v), max(v) and
+      // the other reductions of a real vector, answered from v's value
+      // where it lies (indexed_steps.h), when nothing is due (as the
       // general dispatch decides it after the load, also right after it);
       // the builtin's own completion follows as a fast path's does.
       const uint32_t next = reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo ? Unsigned(ip[1]) : 0;
@@ -433,7 +434,9 @@ int Run(RunState& run) {
           }
           noteWhatIsDue();
         }
-        if (PushShapeQueryAnswer(ctx, frame, ip[0], question.query, question.dimension)) {
+        if (question.reduction != nullptr
+                ? PushReductionOfVariable(ctx, frame, ip[0], *question.reduction)
+                : PushShapeQueryAnswer(ctx, frame, ip[0], question.query, question.dimension)) {
           ip += question.words - 1;
           pollCount = passed.counted;
           OXE_HOT_NEXT();

@@ -131,8 +131,8 @@ struct SitesSeen {
   ctx->errorFunctionName[0] = '\0';
 }
 
-// numel(v), length(v), isempty(v) or size(v, k) right after the load of v
-// at `load` (`next` the opcode after it, 0 past the words where any
+// numel(v), length(v), isempty(v), size(v, k), or a reduction of a real
+// vector (sum(v), max(v) ...) right after the load of v at `load` (`next` the opcode after it, 0 past the words where any
 // instruction fits), as the loop answers it from v's value where it lies:
 // a builtin of the table right after the load is read here; size's literal
 // k, when one follows, by ReadShapeQuestion.
@@ -143,6 +143,14 @@ struct SitesSeen {
     const ShapeQueryForm& form = shapeQueries.of[next];
     asked = form.builtin != nullptr && form.query != ShapeQuery::kDimension && StandsForBuiltin(form);
     if (asked) *question = {form.query, 0, 3, load + 2, false};  // the load's two words and the builtin's
+    // sum(v), max(v) ...: one input, one output.
+    const RealVectorReductionForm& reduction = realVectorReductions.of[next];
+    const int words = 3 + reduction.operandCount;
+    if (!asked && reduction.kernel != nullptr && end - load >= words && load[3] == 1 &&
+        (reduction.operandCount == 1 || load[4] == 1) && StandsForBuiltin(reduction)) {
+      *question = {ShapeQuery::kNone, 0, words, load + 2, false, &reduction};
+      asked = true;
+    }
   }
   if (!asked && (next == OP_PUSH_ONE || next == OP_PUSH_WORD)) asked = ReadShapeQuestion(load, end, question);
   return asked;

@@ -443,6 +443,12 @@ TEST(FastPaths, ReductionsOfARealVector) {
       {"t = 'abc'; b = true(1, 3); k = int8([1 2]); z = [1i; 2]; "
        "r = {sum(t), sum(b), sum(k), sum(z), max(z), mean(t), prod(single([2; 3]))}",
        "r =\n {294,3,3,2+1j,2,98,6}\n"},
+      {"v = [1 2 3]; d = sum(v, 2), [m, i] = max(v), global g; g = [1 5 2]; h = max(g) + sum(g), c = v'; "
+       "f = [sum(c) min(c)]",
+       "d =\n         6\nm =\n         3\ni =\n         3\nh =\n        13\nf =\n         6         1\n"},
+      {"v = [1 2 3]; q = max(5, v), A = [1 2; 3 4]; s = sum(A), m = min(A)",
+       "q =\n         5         5         5\ns =\n         4         6\nm =\n         1         2\n"},
+      {"v = [1 2 3]; c = v'; sum(c, v)", "", kWrongTypeBuiltin, "Wrong type 'sum'"},
       {"e = {sum([]), prod([]), mean([]), max([])}, [m, i] = max([3 9 9]), d = sum([1 2 3], 2), q = max([1 2 3], [], 2)",
        "e =\n {0,1,nan,[]}\nm =\n         9\ni =\n         2\nd =\n         6\nq =\n         3\n"},
   };
@@ -837,6 +843,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "v = [1 2 3]; s = 0; t = 0;\nfor i = 1:300\n  w = v;\n  v(2) = i;\n  t = t + w(2);\n  s = rowback(v);\nend",
       "v = [1 2 3]; s = 0; t = 0;\nfor i = 1:300\n  w = v * i + 1;\n  s = s + pick(w ./ v);\n  t = t + w(3);\nend",
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  k = mod(i, 3) + 1;\n  y = v(k);\n  t = v(1);\n  s = s + y + t;\nend",
+      "v = [1 2 3]; s = 0;\nfor i = 1:300\n  v(2) = i;\n  s = s + sum(v) - max(v);\n  t = mean([v i]);\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
