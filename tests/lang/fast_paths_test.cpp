@@ -448,7 +448,7 @@ TEST(FastPaths, ReductionsOfARealVector) {
        "d =\n         6\nm =\n         3\ni =\n         3\nh =\n        13\nf =\n         6         1\n"},
       {"v = [1 2 3]; q = max(5, v), A = [1 2; 3 4]; s = sum(A), m = min(A)",
        "q =\n         5         5         5\ns =\n         4         6\nm =\n         1         2\n"},
-      {"v = [1 2 3]; c = v'; sum(c, v)", "", kWrongTypeBuiltin, "Wrong type 'sum'"},
+      {"v = [1 2 3]; c = v'; sum(c, v)", "", kWrongType, "Wrong type 'sum'"},
       {"e = {sum([]), prod([]), mean([]), max([])}, [m, i] = max([3 9 9]), d = sum([1 2 3], 2), q = max([1 2 3], [], 2)",
        "e =\n {0,1,nan,[]}\nm =\n         9\ni =\n         2\nd =\n         6\nq =\n         3\n"},
   };
