@@ -83,6 +83,7 @@ constexpr char kWorkspaceNames[] = "abcdefghtxslmnor";
 constexpr int kVariables = kFirstVariable + 16;
 constexpr int kMaxOpcode = 285, kSqrtOpcode = 186;  // the builtins max and sqrt
 constexpr int kModOpcode = 259;  // mod, whose counts the opcode fixes
+constexpr int kSumOpcode = 189;  // sum, its count of inputs its operand
 constexpr int kSprintfOpcode = 47;
 constexpr int kAndOpcode = 278, kOrOpcode = 279, kNotOpcode = 281;  // &, | and ~
 constexpr int kTrueOpcode = 13, kFalseOpcode = 14;  // asked without an input: one operand, 0
@@ -470,6 +471,17 @@ class LoopWriter {
               // v = max(v, w) or v = mod(v, w), v = oddsum(v, w): builtin
               // calls and an extension call, steps of a scalar run
               Expression(1);
+              if (call == 4 && (Byte() & 7) == 7) {
+                // or v = max(x) and v = sum(x) of the vector, the matrix or
+                // a variable, reduced where they lie
+                const int reduced = Byte();
+                Op(OP_LOAD, {reduced & 1 ? kVector : reduced & 2 ? kMatrix : Variable()});
+                Op(reduced & 4 ? kMaxOpcode : kSumOpcode, reduced & 4 ? std::initializer_list<int>{1, 1}
+                                                                      : std::initializer_list<int>{1});
+                Op(OP_PLUS);
+                Op(OP_STORE, {Variable()});
+                break;
+              }
               Expression(1);
               if (call == 4 && (Byte() & 1) != 0)
                 Op(kModOpcode);
