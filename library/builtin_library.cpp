@@ -369,6 +369,20 @@ void InstallShapeQueries(ShapeQueryTable& table) {
   }
 }
 
+// Fills into `plain` and `conjugate` the transpose and ctranspose builtins
+// of one input and one output.
+void InstallRealTransposes(RealTransposeForm& plain, RealTransposeForm& conjugate) {
+  const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
+  for (int opcode = 0; opcode < kCoreOpcodeCount; ++opcode) {
+    const BuiltinFamily family = kBuiltinOpcodes.of[opcode].family;
+    if ((family != BuiltinFamily::transpose && family != BuiltinFamily::ctranspose) ||
+        descriptors[opcode].operandCount != 0)
+      continue;
+    (family == BuiltinFamily::transpose ? plain : conjugate) = {kInstalledBuiltins[family], family,
+                                                                 static_cast<uint32_t>(opcode)};
+  }
+}
+
 // Fills into `form` the colon builtin whose only operand is its count of
 // inputs, the instruction of a:b.
 void InstallRangeSubscript(RangeSubscriptForm& form) {
@@ -466,6 +480,7 @@ void InstallBuiltinLibrary() {
     InstallRealScalarTests(realScalarTests);
     realJoin = {kInstalledBuiltins[BuiltinFamily::horzcat], BuiltinFamily::horzcat};
     InstallRangeSubscript(rangeSubscript);
+    InstallRealTransposes(realTranspose, realConjugateTranspose);
     for (const uint32_t op : {OP_PLUS, OP_MINUS, OP_TIMES, OP_RDIVIDE, OP_MTIMES, OP_MRDIVIDE, OP_MLDIVIDE}) {
       const BuiltinFamily family = kBuiltinOpcodes.of[op].family;
       arrayArithmetic.of[op] = {kInstalledBuiltins[family], family};

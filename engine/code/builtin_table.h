@@ -270,6 +270,18 @@ struct RangeSubscriptForm {
 };
 extern RangeSubscriptForm rangeSubscript;
 
+// x.' and x' (the transpose and ctranspose builtin opcodes, `opcode`) of a
+// real double row or column: the same elements read the other way, only its
+// count of columns changed, without the builtin's call. Filled by the
+// library floor; each stands for its builtin only while the family's slot
+// holds that builtin.
+struct RealTransposeForm {
+  BuiltinFunction builtin = nullptr;
+  BuiltinFamily family = BuiltinFamily::none;
+  uint32_t opcode = 0;
+};
+extern RealTransposeForm realTranspose, realConjugateTranspose;
+
 // The arithmetic operators the loop computes element by element on real
 // double arrays where they lie (+, -, .* and ./ of one shape, and each of
 // those and *, / and \ of an array and a real scalar), by opcode: the

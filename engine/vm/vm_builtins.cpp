@@ -18,6 +18,7 @@ constinit RealScalarPredicateTable realScalarPredicates{};
 constinit RealScalarTestTable realScalarTests{};
 constinit RealJoinForm realJoin{};
 constinit RangeSubscriptForm rangeSubscript{};
+constinit RealTransposeForm realTranspose{}, realConjugateTranspose{};
 constinit ArrayArithmeticTable arrayArithmetic{};
 
 int CallBuiltinOpcode(InterpContext* ctx, int opcode, int n, int m, int key) {

@@ -174,6 +174,7 @@ struct InPlaceForms {
   const FrameCountForm* frameCounts;                // nargin and nargout of the running function
   const RealVectorReductionForm* vectorReductions;  // sum, prod, mean, max, min of a real vector
   bool joinsRealArrays;                             // the joins of real arrays in place
+  bool turnsRealVectors;                            // x' and x.' of a real vector
 };
 inline constexpr RealScalarKernelTable kNoScalarKernels{};
 inline constexpr RealScalarBinaryKernelTable kNoScalarBinaryKernels{};
@@ -183,7 +184,7 @@ inline constexpr RealVectorReductionTable kNoVectorReductions{};
   return {fastPaths ? realScalarKernels.of : kNoScalarKernels.of,
           fastPaths ? realScalarBinaryKernels.of : kNoScalarBinaryKernels.of,
           fastPaths ? frameCounts.of : kNoFrameCounts.of,
-          fastPaths ? realVectorReductions.of : kNoVectorReductions.of, fastPaths};
+          fastPaths ? realVectorReductions.of : kNoVectorReductions.of, fastPaths, fastPaths};
 }
 
 // The elements of the value on top when it is a real double vector (a row
@@ -234,6 +235,19 @@ inline constexpr RealVectorReductionTable kNoVectorReductions{};
       entry[2] = 1;
       ctx->dataUsed -= n - 1;
       return reduction.operandCount;
+    }
+  }
+  // x' and x.' of a real row or column: its count of columns changed.
+  const RealTransposeForm* const turn = opcode == realTranspose.opcode            ? &realTranspose
+                                        : opcode == realConjugateTranspose.opcode ? &realConjugateTranspose
+                                                                                  : nullptr;
+  if (forms.turnsRealVectors && turn != nullptr && turn->builtin != nullptr && HasValues(ctx, valuesStart, 1) &&
+      StandsForBuiltin(*turn)) {
+    int32_t n = 0;
+    if (RealVectorOnTop(ctx, &n) != nullptr) {
+      int32_t* const entry = TypeStack(ctx) + ctx->typeTop - kEntryWords;
+      entry[2] = entry[2] == 1 ? n : 1;
+      return 0;
     }
   }
   // A builtin of two inputs and one output with an in-place form on

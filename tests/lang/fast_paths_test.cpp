@@ -455,6 +455,41 @@ TEST(FastPaths, ReductionsOfARealVector) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// x' and x.' of a real row or column change only its count of columns:
+// rows, columns, a scalar, the bits of signed zeros and NaN, in a loop long
+// enough that the poll falls on every instruction. Beside them the
+// transposes the builtin makes: a matrix, complex values (conjugated by '),
+// texts, integers, logicals, an empty matrix.
+TEST(FastPaths, TransposesOfARealVector) {
+  const Case cases[] = {
+      {"v = [1 2 3]; a = v', b = a', c = v.', s = size(5'), z = 1 ./ [-0 NaN]'",
+       "a =\n         1\n         2\n         3\nb =\n         1         2         3\nc =\n         1\n         2\n"
+       "         3\ns =\n         1         1\nz =\n      -inf\n       nan\n"},
+      {"v = [1 2 3]; s = 0; for i = 1:3000, v(2) = i; c = v'; r = c'; s = s + c(2) - r(3) + size(c, 1); end, s",
+       "s =\n   4501500\n"},
+      {"e = size([]'), m = [1 2; 3 4]', k = [1i 2]', q = [1i; 2]', h = size(int8([1; 2])'), l = size(true(1, 3)'), "
+       "ch = ['ab'; 'cd']'",
+       "e =\n         0         0\nm =\n         1         3\n         2         4\nk =\n       0 -      1j\n       2"
+       "         \nq =\n       0 -      1j       2         \nh =\n         1         2\nl =\n         3         1\n"
+       "ch =\nac\nbd\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
+// A stand-in in the slot of transpose or ctranspose is called where the
+// loop turned a vector in place.
+TEST(FastPaths, TransposesGivenAStandInAreCalled) {
+  for (const BuiltinFamily family : {BuiltinFamily::transpose, BuiltinFamily::ctranspose}) {
+    TestEngine engine;
+    test::OxeSession session(engine);
+    EXPECT_EQ(session.Run("v = [1 2 3]; c = v'; c = v.';").status, kOk);
+    const test::CountedStandIn standIn(family);
+    const test::OxeOutcome run = session.Run("s = 0; for i = 1:300, v(1) = i; c = v'; r = c.'; s = s + c(1) + r(1); end, s");
+    EXPECT_EQ(run.out, "s =\n     90300\n");
+    EXPECT_EQ(standIn.calls(), 300);
+  }
+}
+
 // A stand-in in the slot of sum, or of max and min, is called where the
 // loop reduced a vector in place.
 TEST(FastPaths, ReductionsGivenAStandInAreCalled) {
