@@ -605,12 +605,19 @@ bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* que
   return true;
 }
 
+bool AnswersFromVariable(InterpContext* ctx, int variableFrame, int variable, const ShapeQuestion& question,
+                         Held* held) {
+  if (!HeldValue(ctx, variableFrame, variable, held, true)) return false;
+  const int32_t flags = held->record.flags, size = held->record.size, aux = held->record.aux;
+  if (question.reduction != nullptr) return flags == VAL_REAL && size >= 1 && aux >= 1 && (aux == 1 || aux == size);
+  // What the engine remembers of lists is of the variables' own values.
+  return !(IsListFamily(flags) && (IsUserClassAux(aux) || held->linked));
+}
+
 bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension) {
   Held held;
-  if (!HeldValue(ctx, variableFrame, variable, &held, true)) return false;
+  if (!AnswersFromVariable(ctx, variableFrame, variable, ShapeQuestion{query, dimension}, &held)) return false;
   const ValueEntry entry{held.record.flags, held.record.size, held.record.aux};
-  // What the engine remembers of lists is of the variables' own values.
-  if (IsListFamily(entry.flags) && (IsUserClassAux(entry.aux) || held.linked)) return false;
   // The elements of a list or a cell array are its records, which the
   // builtin counts: the count the engine remembers of the list spares the
   // walk, so that a loop asking numel(c) or isempty(c) does not walk c each
@@ -637,11 +644,11 @@ bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, S
 
 bool PushReductionOfVariable(InterpContext* ctx, int variableFrame, int variable,
                              const RealVectorReductionForm& reduction) {
+  ShapeQuestion question;
+  question.reduction = &reduction;
   Held held;
-  if (!HeldValue(ctx, variableFrame, variable, &held, true)) return false;
-  const int32_t size = held.record.size, columns = held.record.aux;
-  if (held.record.flags != VAL_REAL || size < 1 || columns < 1 || (columns != 1 && columns != size)) return false;
-  const double answer = reduction.kernel(reinterpret_cast<const double*>(held.payload), size);
+  if (!AnswersFromVariable(ctx, variableFrame, variable, question, &held)) return false;
+  const double answer = reduction.kernel(reinterpret_cast<const double*>(held.payload), held.record.size);
   return PushRealScalar(ctx, answer) == kOk;
 }
 

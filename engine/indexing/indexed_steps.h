@@ -31,6 +31,7 @@
 #include "engine/code/builtin_table.h"
 #include "engine/code/opcodes.h"
 #include "engine/context.h"
+#include "engine/indexing/held_values.h"
 #include "engine/values/values.h"
 #include "engine/vm/scalar_variables.h"
 
@@ -229,6 +230,15 @@ struct ShapeQuestion {
   const RealVectorReductionForm* reduction = nullptr;
 };
 bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* question);
+
+// Whether the question can be answered from the value variable v of
+// `variableFrame` holds (the answer's room aside): v has a value of its own
+// or links to one, which for a reduction is a real double vector with
+// elements and for a shape no object of a class and no list it links to.
+// Asked before the poll the answer's step may make, so that a refused
+// answer leaves the poll to the instructions; *held is what was found.
+bool AnswersFromVariable(InterpContext* ctx, int variableFrame, int variable, const ShapeQuestion& question,
+                         Held* held);
 
 // The answer to `query` (`dimension` for size) on the variable v of
 // `variableFrame` whose value lies in its cell: pushed as the builtin

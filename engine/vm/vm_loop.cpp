@@ -415,9 +415,12 @@ int Run(RunState& run) {
       // the builtin's own completion follows as a fast path's does.
       const uint32_t next = reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo ? Unsigned(ip[1]) : 0;
       // (A call or a store after the load is no builtin's and no literal's.)
+      // Whether v's value answers it is asked first: a refused answer
+      // leaves the poll to the instructions.
       ShapeQuestion question;
-      const bool asked =
-          next != OP_CALL_BY_NAME && next != OP_STORE && AsksShapeOfLoad(ip - 1, end, next, &question);
+      Held held;
+      const bool asked = next != OP_CALL_BY_NAME && next != OP_STORE && AsksShapeOfLoad(ip - 1, end, next, &question) &&
+                         AnswersFromVariable(ctx, frame, ip[0], question, &held);
       if (asked && ctx->deferredCount <= 0 && ctx->taskList == 0) {
         // The cycle start after the load (and after k's push when it
         // counts) may poll before the next instruction: the poll is made

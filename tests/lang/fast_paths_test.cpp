@@ -879,6 +879,7 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "v = [1 2 3]; s = 0; t = 0;\nfor i = 1:300\n  w = v * i + 1;\n  s = s + pick(w ./ v);\n  t = t + w(3);\nend",
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  k = mod(i, 3) + 1;\n  y = v(k);\n  t = v(1);\n  s = s + y + t;\nend",
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  v(2) = i;\n  s = s + sum(v) - max(v);\n  t = mean([v i]);\nend",
+      "x = []; s = 0;\nfor i = 1:3000\n  if mod(i, 3), x = []; else, x = [i 1]; end\n  t = max(x);\n  s = s + numel(t);\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
