@@ -184,6 +184,38 @@ void BM_ArithmeticOfRowsFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_ArithmeticOfRowsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A row joined to a number, turned into a column and reduced: the joins,
+// transposes and reductions of real vectors where they lie
+// (ns_per_iteration is one pass).
+void BM_JoinsAndReductionsOfRowsFromSource(benchmark::State& state) {
+  const int64_t passes = state.range(0);
+  RunLoopText(state,
+              "v = [1 2 3]; s = 0; for k = 1:" + std::to_string(passes) +
+                  ", w = [v k]; c = w'; s = s + sum(w) + max(c); end",
+              passes);
+}
+BENCHMARK(BM_JoinsAndReductionsOfRowsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A function whose last statement stores a local into its output: the
+// local's block handed over (ns_per_iteration is one call).
+void BM_FunctionEndingInALocalFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function y = f(v)\nt = v + 1;\ny = t;\nendfunction\n"
+              "v = [1 2 3]; for k = 1:" + std::to_string(calls) + ", w = f(v); end",
+              calls);
+}
+BENCHMARK(BM_FunctionEndingInALocalFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sum of a variable of 200,000 elements, read where it lies
+// (ns_per_iteration is one sum).
+void BM_SumOfALargeVariableFromSource(benchmark::State& state) {
+  const int64_t sums = state.range(0);
+  RunLoopText(state, "x = (1:200000) / 3; s = 0; for k = 1:" + std::to_string(sums) + ", s = s + sum(x); end",
+              sums);
+}
+BENCHMARK(BM_SumOfALargeVariableFromSource)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A function testing its argument with isnan and keeping a flag: a scalar
 // function, called without a frame.
 void BM_FunctionTestingItsArgumentFromSource(benchmark::State& state) {
