@@ -948,7 +948,6 @@ template <int kArgs>
   return EnterPlainFrame(ctx, code, owner, nargin, nargout, nameId, library);
 }
 
-
 template <int kArgs>
 bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t) {
   static_assert(kArgs >= 1 && kArgs <= kKeptFrameMostArguments);

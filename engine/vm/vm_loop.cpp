@@ -419,7 +419,8 @@ int Run(RunState& run) {
       // leaves the poll to the instructions.
       ShapeQuestion question;
       Held held;
-      const bool asked = next != OP_CALL_BY_NAME && next != OP_STORE && AsksShapeOfLoad(ip - 1, end, next, &question) &&
+      const bool asked = next != OP_CALL_BY_NAME && next != OP_STORE &&
+                         AsksShapeOfLoad(ip - 1, end, next, &question) &&
                          AnswersFromVariable(ctx, frame, ip[0], question, &held);
       if (asked && ctx->deferredCount <= 0 && ctx->taskList == 0) {
         // The cycle start after the load (and after k's push when it

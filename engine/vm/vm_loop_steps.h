@@ -132,10 +132,11 @@ struct SitesSeen {
 }
 
 // numel(v), length(v), isempty(v), size(v, k), or a reduction of a real
-// vector (sum(v), max(v) ...) right after the load of v at `load` (`next` the opcode after it, 0 past the words where any
-// instruction fits), as the loop answers it from v's value where it lies:
-// a builtin of the table right after the load is read here; size's literal
-// k, when one follows, by ReadShapeQuestion.
+// vector (sum(v), max(v) ...) right after the load of v at `load` (`next`
+// the opcode after it, 0 past the words where any instruction fits), as the
+// loop answers it from v's value where it lies: a builtin of the tables
+// right after the load is read here; size's literal k, when one follows, by
+// ReadShapeQuestion.
 [[gnu::always_inline]] inline bool AsksShapeOfLoad(const int16_t* load, const int16_t* end, uint32_t next,
                                                    ShapeQuestion* question) {
   bool asked = false;
