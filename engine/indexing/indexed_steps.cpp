@@ -605,19 +605,15 @@ bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* que
   return true;
 }
 
-bool AnswersFromVariable(InterpContext* ctx, int variableFrame, int variable, const ShapeQuestion& question,
-                         Held* held) {
-  if (!HeldValue(ctx, variableFrame, variable, held, true)) return false;
-  const int32_t flags = held->record.flags, size = held->record.size, aux = held->record.aux;
-  if (question.reduction != nullptr) return flags == VAL_REAL && size >= 1 && aux >= 1 && (aux == 1 || aux == size);
-  // What the engine remembers of lists is of the variables' own values.
-  return !(IsListFamily(flags) && (IsUserClassAux(aux) || held->linked));
-}
-
-bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension) {
-  Held held;
-  if (!AnswersFromVariable(ctx, variableFrame, variable, ShapeQuestion{query, dimension}, &held)) return false;
-  const ValueEntry entry{held.record.flags, held.record.size, held.record.aux};
+bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension,
+                          Held* found) {
+  Held local;
+  Held* held = found;
+  if (held == nullptr) {
+    if (!AnswersFromVariable(ctx, variableFrame, variable, ShapeQuestion{query, dimension}, &local)) return false;
+    held = &local;
+  }
+  const ValueEntry entry{held->record.flags, held->record.size, held->record.aux};
   // The elements of a list or a cell array are its records, which the
   // builtin counts: the count the engine remembers of the list spares the
   // walk, so that a loop asking numel(c) or isempty(c) does not walk c each
@@ -625,30 +621,34 @@ bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, S
   const bool listOrCell = IsListFamily(entry.flags) && (entry.aux == LIST_PLAIN || entry.aux == LIST_CELL);
   if (listOrCell && (query == ShapeQuery::kNumel || (query == ShapeQuery::kIsEmpty && entry.aux == LIST_CELL))) {
     int32_t records = 0, last = -1;
-    ListRecords(ctx, held, variable, &records, &last);
+    ListRecords(ctx, *held, variable, &records, &last);
     return query == ShapeQuery::kNumel ? PushRealScalar(ctx, records) == kOk
                                        : PushLogicalScalar(ctx, records == 0) == kOk;
   }
   if (query == ShapeQuery::kDimension) {
     double answer = 0;
-    return ValueDimension(entry, held.payload, dimension, &answer) == kOk && PushRealScalar(ctx, answer) == kOk;
+    return ValueDimension(entry, held->payload, dimension, &answer) == kOk && PushRealScalar(ctx, answer) == kOk;
   }
   if (query == ShapeQuery::kIsEmpty) {
     bool empty = false;
-    return ValueIsEmpty(entry, held.payload, &empty) == kOk && PushLogicalScalar(ctx, empty) == kOk;
+    return ValueIsEmpty(entry, held->payload, &empty) == kOk && PushLogicalScalar(ctx, empty) == kOk;
   }
   double answer = 0;
-  return ValueLength(entry, held.payload, query == ShapeQuery::kNumel, &answer) == kOk &&
+  return ValueLength(entry, held->payload, query == ShapeQuery::kNumel, &answer) == kOk &&
          PushRealScalar(ctx, answer) == kOk;
 }
 
 bool PushReductionOfVariable(InterpContext* ctx, int variableFrame, int variable,
-                             const RealVectorReductionForm& reduction) {
-  ShapeQuestion question;
-  question.reduction = &reduction;
-  Held held;
-  if (!AnswersFromVariable(ctx, variableFrame, variable, question, &held)) return false;
-  const double answer = reduction.kernel(reinterpret_cast<const double*>(held.payload), held.record.size);
+                             const RealVectorReductionForm& reduction, Held* found) {
+  Held local;
+  Held* held = found;
+  if (held == nullptr) {
+    ShapeQuestion question;
+    question.reduction = &reduction;
+    if (!AnswersFromVariable(ctx, variableFrame, variable, question, &local)) return false;
+    held = &local;
+  }
+  const double answer = reduction.kernel(reinterpret_cast<const double*>(held->payload), held->record.size);
   return PushRealScalar(ctx, answer) == kOk;
 }
 

@@ -237,15 +237,24 @@ bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* que
 // elements and for a shape no object of a class and no list it links to.
 // Asked before the poll the answer's step may make, so that a refused
 // answer leaves the poll to the instructions; *held is what was found.
-bool AnswersFromVariable(InterpContext* ctx, int variableFrame, int variable, const ShapeQuestion& question,
-                         Held* held);
+[[gnu::always_inline]] inline bool AnswersFromVariable(InterpContext* ctx, int variableFrame, int variable,
+                                                       const ShapeQuestion& question, Held* held) {
+  if (!HeldValue(ctx, variableFrame, variable, held, true)) return false;
+  const int32_t flags = held->record.flags, size = held->record.size, aux = held->record.aux;
+  if (question.reduction != nullptr) return flags == VAL_REAL && size >= 1 && aux >= 1 && (aux == 1 || aux == size);
+  // What the engine remembers of lists is of the variables' own values.
+  return !(IsListFamily(flags) && (IsUserClassAux(aux) || held->linked));
+}
 
 // The answer to `query` (`dimension` for size) on the variable v of
 // `variableFrame` whose value lies in its cell: pushed as the builtin
 // pushes it, read from the value where it lies instead of a copy. False,
 // nothing changed, for any other variable or value (an object of a class
-// among them), or when the stacks have no room for the answer.
-bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension);
+// among them), or when the stacks have no room for the answer. `found`,
+// when given, is what AnswersFromVariable found of v, nothing having run
+// since.
+bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension,
+                          Held* found = nullptr);
 
 // The same for a reduction: the number `reduction` answers for the real
 // double vector (a row or a column with elements) variable v of
@@ -254,6 +263,6 @@ bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, S
 // pushes it, without the copy the load would push. False, nothing changed,
 // for any other value, or when the stacks have no room for the answer.
 bool PushReductionOfVariable(InterpContext* ctx, int variableFrame, int variable,
-                             const RealVectorReductionForm& reduction);
+                             const RealVectorReductionForm& reduction, Held* found = nullptr);
 
 }  // namespace oxe

@@ -50,7 +50,9 @@ void SinkTopValue(InterpContext* ctx, int n);
   for (int k = 0; k < n; ++k) {
     const int32_t* const e = first + kEntryWords * k;
     const int32_t flags = e[0], size = e[1], aux = e[2];
-    if (flags != VAL_REAL || size < 1 || aux < 1 || (column ? aux != columns : size != aux)) return false;
+    // A row has as many units as columns; below one another, each has the
+    // first one's columns.
+    if (flags != VAL_REAL || size < 1 || aux != (column ? columns : size)) return false;
     units += size;
   }
   // (Every unit lies on the data stack already: the sum fits its count.)

@@ -299,6 +299,20 @@ inline bool RoomForScalars(InterpContext* ctx, int count) {
   return true;
 }
 
+// The top `n` values (at least one), every one a real scalar, joined into
+// a row, or a column, where they lie, as JoinRealArraysInPlace joins them:
+// the commonest join (a point, a pair of bounds), asked first at the cost of
+// the scalars' record test alone. False, nothing changed, when any is no
+// real scalar.
+[[gnu::always_inline]] inline bool JoinRealScalarsInPlace(InterpContext* ctx, int n, bool column) {
+  if (!TopAreRealScalars(ctx, n)) return false;
+  int32_t* const first = TypeStack(ctx) + ctx->typeTop - kEntryWords * n;
+  first[1] = n;
+  first[2] = column ? 1 : n;
+  ctx->typeTop -= kEntryWords * (n - 1);
+  return true;
+}
+
 // Pushes a real scalar: the fast path of the loop, its steps and the
 // extension callbacks; a refusal changes nothing.
 [[gnu::always_inline]] inline int PushScalarInPlace(InterpContext* ctx, double x) {

@@ -430,6 +430,8 @@ int Run(RunState& run) {
         PassedOver passed{pollCount};
         passed.count(ip + 1);  // the load
         if (question.literalCounted) passed.count(question.builtin);
+        // What was found of v stands unless the host was asked.
+        Held* found = &held;
         if (passed.pollBefore != nullptr) {
           const int64_t haltAt = passed.pollBefore - ip;  // ip follows the area if the poll moves it
           if (pollForBreak()) {
@@ -437,10 +439,11 @@ int Run(RunState& run) {
             goto halted;
           }
           noteWhatIsDue();
+          found = nullptr;
         }
         if (question.reduction != nullptr
-                ? PushReductionOfVariable(ctx, frame, ip[0], *question.reduction)
-                : PushShapeQueryAnswer(ctx, frame, ip[0], question.query, question.dimension)) {
+                ? PushReductionOfVariable(ctx, frame, ip[0], *question.reduction, found)
+                : PushShapeQueryAnswer(ctx, frame, ip[0], question.query, question.dimension, found)) {
           ip += question.words - 1;
           pollCount = passed.counted;
           OXE_HOT_NEXT();
@@ -465,8 +468,8 @@ int Run(RunState& run) {
       // y = v right before the function's return: v's block handed to y
       // (MoveVariableBeforeReturn), when the load, the store and the
       // return's dispatch all go straight on.
-      if (next == OP_STORE && pollCount + 2 <= skipLimit && reinterpret_cast<intptr_t>(ip + 3) <= roomyUpTo &&
-          Unsigned(ip[3]) == OP_RETURN && MoveVariableBeforeReturn(ctx, frame, ip[0], ip[2])) {
+      if (next == OP_STORE && reinterpret_cast<intptr_t>(ip + 3) <= roomyUpTo && Unsigned(ip[3]) == OP_RETURN &&
+          pollCount + 2 <= skipLimit && MoveVariableBeforeReturn(ctx, frame, ip[0], ip[2])) {
         pollCount += 2;
         ip += 3;
         OXE_DISPATCH();

@@ -267,7 +267,8 @@ inline constexpr RealVectorReductionTable kNoVectorReductions{};
   // number, the rows of a literal matrix): made where they lie.
   if ((opcode == OP_HORZCAT || opcode == OP_VERTCAT) && forms.joinsRealArrays && operands[0] >= 1 &&
       HasValues(ctx, valuesStart, operands[0]) && StandsForBuiltin(realJoin) &&
-      JoinRealArraysInPlace(ctx, operands[0], opcode == OP_VERTCAT))
+      (JoinRealScalarsInPlace(ctx, operands[0], opcode == OP_VERTCAT) ||
+       JoinRealArraysInPlace(ctx, operands[0], opcode == OP_VERTCAT)))
     return 1;
   // nargin or nargout without an input (a function giving its inputs
   // defaults asks at every call): the frame's count, pushed as the
