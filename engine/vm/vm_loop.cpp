@@ -418,11 +418,11 @@ int Run(RunState& run) {
       // Whether v's value answers it is asked first: a refused answer
       // leaves the poll to the instructions.
       ShapeQuestion question;
-      Held held;
-      const bool asked = next != OP_CALL_BY_NAME && next != OP_STORE &&
-                         AsksShapeOfLoad(ip - 1, end, next, &question) &&
-                         AnswersFromVariable(ctx, frame, ip[0], question, &held);
+      const bool asked =
+          next != OP_CALL_BY_NAME && next != OP_STORE && AsksShapeOfLoad(ip - 1, end, next, &question);
       if (asked && ctx->deferredCount <= 0 && ctx->taskList == 0) {
+        Held held;
+        if (!AnswersFromVariable(ctx, frame, ip[0], question, &held)) goto not_answered;
         // The cycle start after the load (and after k's push when it
         // counts) may poll before the next instruction: the poll is made
         // first, the load and the push changing nothing; each counts as it
@@ -449,6 +449,7 @@ int Run(RunState& run) {
           OXE_HOT_NEXT();
         }
       }
+    not_answered:
       // The only argument, or the last, of the call right after the load
       // (the v of f(v)) is the first operand of no join.
       const bool argument = next == OP_CALL_BY_NAME && ip[3] >= 1;

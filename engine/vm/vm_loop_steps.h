@@ -146,11 +146,11 @@ struct SitesSeen {
     if (asked) *question = {form.query, 0, 3, load + 2, false};  // the load's two words and the builtin's
     // sum(v), max(v) ...: one input, one output.
     const RealVectorReductionForm& reduction = realVectorReductions.of[next];
-    const int words = 3 + reduction.operandCount;
-    if (!asked && reduction.kernel != nullptr && end - load >= words && load[3] == 1 &&
-        (reduction.operandCount == 1 || load[4] == 1) && StandsForBuiltin(reduction)) {
-      *question = {ShapeQuery::kNone, 0, words, load + 2, false, &reduction};
-      asked = true;
+    if (!asked && reduction.kernel != nullptr) {
+      const int words = 3 + reduction.operandCount;
+      asked = end - load >= words && load[3] == 1 && (reduction.operandCount == 1 || load[4] == 1) &&
+              StandsForBuiltin(reduction);
+      if (asked) *question = {ShapeQuery::kNone, 0, words, load + 2, false, &reduction};
     }
   }
   if (!asked && (next == OP_PUSH_ONE || next == OP_PUSH_WORD)) asked = ReadShapeQuestion(load, end, question);
