@@ -605,14 +605,7 @@ bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* que
   return true;
 }
 
-bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension,
-                          Held* found) {
-  Held local;
-  Held* held = found;
-  if (held == nullptr) {
-    if (!AnswersFromVariable(ctx, variableFrame, variable, ShapeQuestion{query, dimension}, &local)) return false;
-    held = &local;
-  }
+bool PushShapeQueryAnswer(InterpContext* ctx, int variable, ShapeQuery query, int dimension, Held* held) {
   const ValueEntry entry{held->record.flags, held->record.size, held->record.aux};
   // The elements of a list or a cell array are its records, which the
   // builtin counts: the count the engine remembers of the list spares the
@@ -638,17 +631,8 @@ bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, S
          PushRealScalar(ctx, answer) == kOk;
 }
 
-bool PushReductionOfVariable(InterpContext* ctx, int variableFrame, int variable,
-                             const RealVectorReductionForm& reduction, Held* found) {
-  Held local;
-  Held* held = found;
-  if (held == nullptr) {
-    ShapeQuestion question;
-    question.reduction = &reduction;
-    if (!AnswersFromVariable(ctx, variableFrame, variable, question, &local)) return false;
-    held = &local;
-  }
-  const double answer = reduction.kernel(reinterpret_cast<const double*>(held->payload), held->record.size);
+bool PushReductionOfVariable(InterpContext* ctx, const RealVectorReductionForm& reduction, const Held& held) {
+  const double answer = reduction.kernel(reinterpret_cast<const double*>(held.payload), held.record.size);
   return PushRealScalar(ctx, answer) == kOk;
 }
 

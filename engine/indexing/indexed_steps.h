@@ -246,23 +246,18 @@ bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* que
   return !(IsListFamily(flags) && (IsUserClassAux(aux) || held->linked));
 }
 
-// The answer to `query` (`dimension` for size) on the variable v of
-// `variableFrame` whose value lies in its cell: pushed as the builtin
-// pushes it, read from the value where it lies instead of a copy. False,
-// nothing changed, for any other variable or value (an object of a class
-// among them), or when the stacks have no room for the answer. `found`,
-// when given, is what AnswersFromVariable found of v, nothing having run
-// since.
-bool PushShapeQueryAnswer(InterpContext* ctx, int variableFrame, int variable, ShapeQuery query, int dimension,
-                          Held* found = nullptr);
+// The answer to `query` (`dimension` for size) on variable v, whose value
+// AnswersFromVariable found in *held: pushed as the builtin pushes it, read
+// from the value where it lies instead of a copy. False, nothing changed,
+// for a value whose shape cannot be read, or when the stacks have no room
+// for the answer.
+bool PushShapeQueryAnswer(InterpContext* ctx, int variable, ShapeQuery query, int dimension, Held* held);
 
 // The same for a reduction: the number `reduction` answers for the real
-// double vector (a row or a column with elements) variable v of
-// `variableFrame` holds (or the global or persistent value it links to),
-// computed over its elements where they lie and pushed as the builtin
-// pushes it, without the copy the load would push. False, nothing changed,
-// for any other value, or when the stacks have no room for the answer.
-bool PushReductionOfVariable(InterpContext* ctx, int variableFrame, int variable,
-                             const RealVectorReductionForm& reduction, Held* found = nullptr);
+// double vector AnswersFromVariable found in `held`, computed over its
+// elements where they lie and pushed as the builtin pushes it, without the
+// copy the load would push. False, nothing changed, when the stacks have no
+// room for the answer.
+bool PushReductionOfVariable(InterpContext* ctx, const RealVectorReductionForm& reduction, const Held& held);
 
 }  // namespace oxe

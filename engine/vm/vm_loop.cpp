@@ -430,8 +430,6 @@ int Run(RunState& run) {
         PassedOver passed{pollCount};
         passed.count(ip + 1);  // the load
         if (question.literalCounted) passed.count(question.builtin);
-        // What was found of v stands unless the host was asked.
-        Held* found = &held;
         if (passed.pollBefore != nullptr) {
           const int64_t haltAt = passed.pollBefore - ip;  // ip follows the area if the poll moves it
           if (pollForBreak()) {
@@ -439,11 +437,13 @@ int Run(RunState& run) {
             goto halted;
           }
           noteWhatIsDue();
-          found = nullptr;
+          // The poll changes no variable, but its host may move the block:
+          // v's value is found again where it now lies.
+          if (!AnswersFromVariable(ctx, frame, ip[0], question, &held)) goto not_answered;
         }
         if (question.reduction != nullptr
-                ? PushReductionOfVariable(ctx, frame, ip[0], *question.reduction, found)
-                : PushShapeQueryAnswer(ctx, frame, ip[0], question.query, question.dimension, found)) {
+                ? PushReductionOfVariable(ctx, *question.reduction, held)
+                : PushShapeQueryAnswer(ctx, ip[0], question.query, question.dimension, &held)) {
           ip += question.words - 1;
           pollCount = passed.counted;
           OXE_HOT_NEXT();

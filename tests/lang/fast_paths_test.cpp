@@ -451,6 +451,7 @@ TEST(FastPaths, ReductionsOfARealVector) {
       {"v = [1 2 3]; c = v'; sum(c, v)", "", kWrongType, "Wrong type 'sum'"},
       {"e = {sum([]), prod([]), mean([]), max([])}, [m, i] = max([3 9 9]), d = sum([1 2 3], 2), q = max([1 2 3], [], 2)",
        "e =\n {0,1,nan,[]}\nm =\n         9\ni =\n         2\nd =\n         6\nq =\n         3\n"},
+      {"x = []; z = [1i 2]; e = {sum(x), prod(x), mean(x), max(x), min(z)}", "e =\n {0,1,nan,[],0+1j}\n"},
   };
   RunWithAndWithoutFastPaths(cases);
 }
