@@ -333,9 +333,9 @@ inline constexpr int kQuickReturnMaxVariables = 16;
 // the plainest return reads no variable but the first, which `from` is not:
 // what the function hands back and frees is the same, one copy less (a
 // function ending in `y = result` hands its result over as it lies). The
-// value is one the copy would have stored as a block (a matrix, a text, a
-// cell array, a structure; no real scalar, which a store holds in its
-// cell), and the room the load's push would have asked is asked all the
+// value is one a variable holds in a block (HeldAsBlock: a matrix, a text,
+// a cell array, a structure, of any size, as nothing goes through the
+// stack), and the room the load's push would have asked is asked all the
 // same. False, nothing changed, otherwise.
 [[gnu::always_inline]] inline bool MoveVariableBeforeReturn(InterpContext* ctx, int frame, int from, int to) {
   if (from == to || from == 0 || frame != ctx->currentFrame) return false;
@@ -345,9 +345,7 @@ inline constexpr int kQuickReturnMaxVariables = 16;
   if (source == nullptr || *source <= 0 || *source >= ctx->heapCells) return false;
   int32_t entry[3];
   std::memcpy(entry, HeapBase(ctx) + *source, sizeof entry);
-  if ((entry[0] & VAL_REF) != 0 || entry[0] == VAL_VOID || IsRealScalarRecord(entry) || entry[1] < 0 ||
-      (IsListFamily(entry[0]) && entry[2] == LIST_FIELD_VALUES))
-    return false;
+  if ((entry[0] & VAL_REF) != 0 || !HeldAsBlock(entry)) return false;
   if (ctx->typeTop + kEntryWords >= ctx->typeCapacity || int64_t{ctx->dataUsed} + entry[1] >= ctx->dataCapacity)
     return false;
   int32_t* const target = UnlinkedWordOf(ctx, frame, to);

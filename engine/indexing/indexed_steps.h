@@ -241,7 +241,7 @@ bool ReadShapeQuestion(const int16_t* at, const int16_t* end, ShapeQuestion* que
                                                        const ShapeQuestion& question, Held* held) {
   if (!HeldValue(ctx, variableFrame, variable, held, true)) return false;
   const int32_t flags = held->record.flags, size = held->record.size, aux = held->record.aux;
-  if (question.reduction != nullptr) return flags == VAL_REAL && size >= 1 && aux >= 1 && (aux == 1 || aux == size);
+  if (question.reduction != nullptr) return IsRealVectorRecord(flags, size, aux);
   // What the engine remembers of lists is of the variables' own values.
   return !(IsListFamily(flags) && (IsUserClassAux(aux) || held->linked));
 }

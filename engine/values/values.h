@@ -92,6 +92,11 @@ inline bool IsListFamily(int32_t flags) { return (flags & VAL_LIST) != 0; }
 // The aux of a list-family value that is an object of a user class.
 inline bool IsUserClassAux(int32_t aux) { return aux < 0 || aux > LIST_FIELD_VALUES; }
 inline bool IsComplexFlag(int32_t flags) { return (flags & VAL_COMPLEX) != 0; }
+// Whether the record {flags, size, columns} says a real double row or
+// column with at least one element (a real scalar among them).
+inline bool IsRealVectorRecord(int32_t flags, int32_t size, int32_t columns) {
+  return flags == VAL_REAL && size >= 1 && columns >= 1 && (columns == 1 || columns == size);
+}
 inline bool IsNamedMarker(int32_t flags) { return flags == VAL_NAMED; }
 inline bool IsResumeMarker(int32_t flags) { return (flags & VAL_RESUME) != 0; }
 

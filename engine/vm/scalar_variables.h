@@ -153,13 +153,18 @@ inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
   return (flags & VAL_REF) == 0 ? word : nullptr;
 }
 
-// Whether a value, no real scalar, is one the fast stores below store as
-// StoreVariable stores it: not a void value, a list of values to spread, a
-// real scalar, or a value large enough for the general store to give back
-// the stack's pages as it copies.
-[[gnu::always_inline]] inline bool StoresAsBlock(const int32_t entry[3]) {
+// Whether a value is one a variable holds in a block as it is: not a void
+// value, a list of values to spread, or a real scalar (held in its cell).
+[[gnu::always_inline]] inline bool HeldAsBlock(const int32_t entry[3]) {
   return !(entry[0] == VAL_VOID || (IsListFamily(entry[0]) && entry[2] == LIST_FIELD_VALUES) ||
-           IsRealScalarRecord(entry) || entry[1] < 0 || 8 * int64_t{entry[1]} >= kReleasedMoveBytes);
+           IsRealScalarRecord(entry) || entry[1] < 0);
+}
+
+// Whether a value, no real scalar, is one the fast stores below store as
+// StoreVariable stores it: one HeldAsBlock, not so large that the general
+// store gives back the stack's pages as it copies.
+[[gnu::always_inline]] inline bool StoresAsBlock(const int32_t entry[3]) {
+  return HeldAsBlock(entry) && 8 * int64_t{entry[1]} < kReleasedMoveBytes;
 }
 
 // Value {entry, payload} (a value StoresAsBlock) written into the variable

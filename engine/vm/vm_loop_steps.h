@@ -192,10 +192,9 @@ inline constexpr RealVectorReductionTable kNoVectorReductions{};
 // or a column) with at least one, and in *n their count; null otherwise.
 [[gnu::always_inline]] inline uint64_t* RealVectorOnTop(InterpContext* ctx, int32_t* n) {
   const int32_t* const entry = TypeStack(ctx) + ctx->typeTop - kEntryWords;
-  const int32_t size = entry[1], columns = entry[2];
-  if (entry[0] != VAL_REAL || size < 1 || columns < 1 || (columns != 1 && columns != size)) return nullptr;
-  *n = size;
-  return DataStack(ctx) + ctx->dataUsed - size;
+  if (!IsRealVectorRecord(entry[0], entry[1], entry[2])) return nullptr;
+  *n = entry[1];
+  return DataStack(ctx) + ctx->dataUsed - entry[1];
 }
 
 // A builtin that the general dispatch computes where its values lie, the

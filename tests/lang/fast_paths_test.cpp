@@ -477,32 +477,36 @@ TEST(FastPaths, TransposesOfARealVector) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// A stand-in in the slot of `family`, put there after `warm` ran, is
+// called as often as the builtin was asked while `loop` runs: its count,
+// the loop printing `out`.
+int StandInCallsOf(BuiltinFamily family, const char* warm, const char* loop, const char* out) {
+  TestEngine engine;
+  test::OxeSession session(engine);
+  EXPECT_EQ(session.Run(warm).status, kOk);
+  const test::CountedStandIn standIn(family);
+  EXPECT_EQ(session.Run(loop).out, out) << loop;
+  return standIn.calls();
+}
+
 // A stand-in in the slot of transpose or ctranspose is called where the
 // loop turned a vector in place.
 TEST(FastPaths, TransposesGivenAStandInAreCalled) {
-  for (const BuiltinFamily family : {BuiltinFamily::transpose, BuiltinFamily::ctranspose}) {
-    TestEngine engine;
-    test::OxeSession session(engine);
-    EXPECT_EQ(session.Run("v = [1 2 3]; c = v'; c = v.';").status, kOk);
-    const test::CountedStandIn standIn(family);
-    const test::OxeOutcome run = session.Run("s = 0; for i = 1:300, v(1) = i; c = v'; r = c.'; s = s + c(1) + r(1); end, s");
-    EXPECT_EQ(run.out, "s =\n     90300\n");
-    EXPECT_EQ(standIn.calls(), 300);
-  }
+  for (const BuiltinFamily family : {BuiltinFamily::transpose, BuiltinFamily::ctranspose})
+    EXPECT_EQ(StandInCallsOf(family, "v = [1 2 3]; c = v'; c = v.';",
+                             "v = [1 2 3]; s = 0; for i = 1:300, v(1) = i; c = v'; r = c.'; s = s + c(1) + r(1); end, s",
+                             "s =\n     90300\n"),
+              300);
 }
 
 // A stand-in in the slot of sum, or of max and min, is called where the
 // loop reduced a vector in place.
 TEST(FastPaths, ReductionsGivenAStandInAreCalled) {
-  for (const BuiltinFamily family : {BuiltinFamily::sum, BuiltinFamily::min}) {
-    TestEngine engine;
-    test::OxeSession session(engine);
-    EXPECT_EQ(session.Run("v = [1 2 3]; s = sum(v) + max(v);").status, kOk);
-    const test::CountedStandIn standIn(family);
-    const test::OxeOutcome run = session.Run("s = 0; for i = 1:300, v(1) = i; s = s + sum(v) + max(v) + mean(v); end, s");
-    EXPECT_EQ(run.out, "s =\n    107353\n");
-    EXPECT_EQ(standIn.calls(), family == BuiltinFamily::sum ? 600 : 300);
-  }
+  for (const BuiltinFamily family : {BuiltinFamily::sum, BuiltinFamily::min})
+    EXPECT_EQ(StandInCallsOf(family, "v = [1 2 3]; s = sum(v) + max(v);",
+                             "v = [1 2 3]; s = 0; for i = 1:300, v(1) = i; s = s + sum(v) + max(v) + mean(v); end, s",
+                             "s =\n    107353\n"),
+              family == BuiltinFamily::sum ? 600 : 300);
 }
 
 // nargin and nargout of the running function, which the loop pushes from
