@@ -210,8 +210,9 @@ template <int kArgs>
   return EnterFromTemplate<1>(ctx, t, ctx->typeTop, ctx->dataUsed, &scalar, callerOffset);
 }
 
-// The same call of the value variable `index` of `frame` holds in a block of
-// its own, not yet loaded (the v of f(v), no real scalar): copied straight
+// The same call of the value the variable whose slot word is `word`
+// (VariableWordOf; null for none) holds in a block of its own, not yet
+// loaded (the v of f(v), no real scalar): copied straight
 // into the block the callee's input takes, as the load's push and the push
 // of its frame would copy it twice, when the load would have pushed it as
 // it is and the template serves the call. False, nothing changed,
@@ -219,11 +220,10 @@ template <int kArgs>
 // one caller, the load, has its operands at hand, and a call's entry and
 // exit cost a tenth of it.
 [[gnu::always_inline]] inline bool EnterKeptFrameWithVariable(InterpContext* ctx, int nameId, int nargout,
-                                                              int frame, int index, int32_t callerOffset) {
+                                                              const int32_t* word, int32_t callerOffset) {
+  if (word == nullptr) return false;
   const EnteredFrameTemplate& t = KeptFrameOf(nameId);
   if (!TemplateServes(ctx, t, nameId, 1, nargout)) return false;
-  const int32_t* const word = VariableWordOf(ctx, frame, index);
-  if (word == nullptr) return false;
   const int32_t block = *word;
   if (block <= 0 || block >= ctx->heapCells) return false;
   const uint64_t* const cells = HeapBase(ctx) + block;
@@ -283,16 +283,16 @@ inline constexpr int kQuickReturnMaxVariables = 16;
   ctx->typeTop = frame;
 }
 
-// The return of function frame `frame`, the current one, when it is the
-// plainest (QuickReturnLocals) and its output a real scalar held in its
-// cell. Pops the frame as the plain return in full would, freeing the same
-// blocks, and answers the scalar in *result: the caller pushes it, or stores
-// it where the instruction after the call would have stored it. The stacks
-// have room for it.
-[[gnu::always_inline]] inline bool PopHeldScalarFrame(InterpContext* ctx, int frame, double* result) {
-  int32_t* const f = TypeStack(ctx) + frame;
-  const int locals = QuickReturnLocals(ctx, f, frame);
-  if (locals < 0 || SlotsOf(f)[0] != kSlotHeldScalar) return false;
+// The return of function frame `frame`, the current one (its words at `f`),
+// when it is the plainest (`locals` from QuickReturnLocals, asked once for
+// both forms below) and its output a real scalar held in its cell. Pops the
+// frame as the plain return in full would, freeing the same blocks, and
+// answers the scalar in *result: the caller pushes it, or stores it where
+// the instruction after the call would have stored it. The stacks have room
+// for it.
+[[gnu::always_inline]] inline bool PopHeldScalarFrame(InterpContext* ctx, int32_t* f, int frame, int locals,
+                                                      double* result) {
+  if (SlotsOf(f)[0] != kSlotHeldScalar) return false;
   // The general path's room: the result and the slots kept above it while
   // the frame's words are overwritten.
   if (ctx->dataUsed + 1 + (locals + 1) / 2 > ctx->dataCapacity) return false;
@@ -308,10 +308,8 @@ inline constexpr int kQuickReturnMaxVariables = 16;
 // be pushed and given back (PushReturnedBlock), for which the stacks have
 // the room the general return would have asked for. What is remembered of a
 // list (list_memory.h) is remembered of its block, which holds it still.
-[[gnu::always_inline]] inline bool PopBlockFrame(InterpContext* ctx, int frame, int32_t* block) {
-  int32_t* const f = TypeStack(ctx) + frame;
-  const int locals = QuickReturnLocals(ctx, f, frame);
-  if (locals < 0) return false;
+[[gnu::always_inline]] inline bool PopBlockFrame(InterpContext* ctx, int32_t* f, int frame, int locals,
+                                                 int32_t* block) {
   const int32_t output = SlotsOf(f)[0];
   if (output <= 0 || output >= ctx->heapCells) return false;
   const uint64_t* const cells = HeapBase(ctx) + output;
@@ -325,7 +323,8 @@ inline constexpr int kQuickReturnMaxVariables = 16;
 }
 
 // `to = from` where the function's plainest return comes right after it
-// (the last statement of function frame `frame`, the current one): the block
+// (the last statement of function frame `frame`, the current one; `source`:
+// the slot word of `from`, VariableWordOf): the block
 // `from` holds becomes the block of `to`, and `from` is left without a
 // value, where the copy would have been written and `from`'s block given
 // back by the pop. Nothing runs between the store and the return (the
@@ -337,11 +336,11 @@ inline constexpr int kQuickReturnMaxVariables = 16;
 // a cell array, a structure, of any size, as nothing goes through the
 // stack), and the room the load's push would have asked is asked all the
 // same. False, nothing changed, otherwise.
-[[gnu::always_inline]] inline bool MoveVariableBeforeReturn(InterpContext* ctx, int frame, int from, int to) {
+[[gnu::always_inline]] inline bool MoveVariableBeforeReturn(InterpContext* ctx, int frame, int32_t* source, int from,
+                                                            int to) {
   if (from == to || from == 0 || frame != ctx->currentFrame) return false;
   int32_t* const f = TypeStack(ctx) + frame;
   if (QuickReturnLocals(ctx, f, frame) < 0 || f[kFrameDebugState] != 0) return false;
-  int32_t* const source = VariableWordOf(ctx, frame, from);
   if (source == nullptr || *source <= 0 || *source >= ctx->heapCells) return false;
   int32_t entry[3];
   std::memcpy(entry, HeapBase(ctx) + *source, sizeof entry);

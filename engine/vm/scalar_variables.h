@@ -62,13 +62,13 @@ inline int VariableFrameOf(InterpContext* ctx) {
   return SlotWord(f, index);
 }
 
-// The double of variable `index` of the variables of `frame` when it is a
-// real double 1-by-1 value; null otherwise. `kStorable` also asks that a
-// block be of exactly the record and one unit (the block a store of a
-// scalar would take), so that a real scalar can be stored into it in place.
+// The double of the variable whose slot word is `word` (VariableWordOf; null
+// for none) when it is a real double 1-by-1 value; null otherwise.
+// `kStorable` also asks that a block be of exactly the record and one unit
+// (the block a store of a scalar would take), so that a real scalar can be
+// stored into it in place.
 template <bool kStorable>
-[[gnu::always_inline]] inline unsigned char* ScalarOfVariable(InterpContext* ctx, int frame, int index) {
-  int32_t* const word = VariableWordOf(ctx, frame, index);
+[[gnu::always_inline]] inline unsigned char* ScalarOfWord(InterpContext* ctx, int32_t* word) {
   if (word == nullptr) return nullptr;
   const int32_t block = *word;
   if (block == kSlotHeldScalar) return HeldScalarBytes(word);
@@ -80,6 +80,12 @@ template <bool kStorable>
     if ((header & kHeapSizeMask) != kVariableRecordCells + 1) return nullptr;
   }
   return IsRealScalarRecord(cells) ? reinterpret_cast<unsigned char*>(cells + kVariableRecordCells) : nullptr;
+}
+
+// The same of variable `index` of the variables of `frame`.
+template <bool kStorable>
+[[gnu::always_inline]] inline unsigned char* ScalarOfVariable(InterpContext* ctx, int frame, int index) {
+  return ScalarOfWord<kStorable>(ctx, VariableWordOf(ctx, frame, index));
 }
 
 [[gnu::always_inline]] inline unsigned char* RealScalarAt(InterpContext* ctx, int frame, int index) {
@@ -119,12 +125,12 @@ inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
   return reinterpret_cast<uint8_t*>(cells + kVariableRecordCells + 2);
 }
 
-// The value of variable `index` of `frame` when it lies in a block of its
-// own (no link to a global or persistent value), pushed as LoadVariable
+// The value of the variable whose slot word is `word` (VariableWordOf; null
+// for none) when it lies in a block of its own (no link to a global or
+// persistent value), pushed as LoadVariable
 // pushes it: a copy of the record and its payload. False, nothing changed,
 // for anything else and without the room the push needs.
-[[gnu::always_inline]] inline bool PushBlockVariable(InterpContext* ctx, int frame, int index) {
-  const int32_t* const word = VariableWordOf(ctx, frame, index);
+[[gnu::always_inline]] inline bool PushBlockVariable(InterpContext* ctx, const int32_t* word) {
   if (word == nullptr) return false;
   const int32_t block = *word;
   if (block <= 0 || block >= ctx->heapCells) return false;
@@ -216,15 +222,16 @@ inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
 }
 
 // `to = from`, both variables of `frame` and neither linking a global or
-// persistent value, when `from` holds a value in a block of its own: its
+// persistent value (`source`: the slot word of `from`, VariableWordOf),
+// when `from` holds a value in a block of its own: its
 // value written into `to` as its load's push and the store after it would
 // write it (PushBlockVariable, StoreBlockVariable), from block to block
 // without going through the stack. The push's room is asked all the same,
 // so that a stack near its end fails where the instructions would. False,
 // nothing changed, for anything else.
-[[gnu::always_inline]] inline bool CopyBlockVariable(InterpContext* ctx, int frame, int from, int to) {
+[[gnu::always_inline]] inline bool CopyBlockVariable(InterpContext* ctx, int frame, const int32_t* source, int from,
+                                                     int to) {
   if (from == to) return false;
-  const int32_t* const source = VariableWordOf(ctx, frame, from);
   if (source == nullptr || *source <= 0 || *source >= ctx->heapCells) return false;
   const uint64_t* const cells = HeapBase(ctx) + *source;
   int32_t entry[3];

@@ -406,7 +406,10 @@ int Run(RunState& run) {
     // instruction untouched to the general dispatch.
   hot_load: {
     const int frame = variables();
-    const unsigned char* const value = RealScalarAt(ctx, frame, ip[0]);
+    // The variable's slot is found once for every form below (a poll,
+    // whose host may move the block, has it found again).
+    int32_t* word = VariableWordOf(ctx, frame, ip[0]);
+    const unsigned char* const value = ScalarOfWord<false>(ctx, word);
     if (value == nullptr) {
       // numel(v), length(v), isempty(v), size(v, k), sum(v), max(v) and
       // the other reductions of a real vector, answered from v's value
@@ -414,13 +417,13 @@ int Run(RunState& run) {
       // general dispatch decides it after the load, also right after it);
       // the builtin's own completion follows as a fast path's does.
       const uint32_t next = reinterpret_cast<intptr_t>(ip + 1) <= roomyUpTo ? Unsigned(ip[1]) : 0;
-      // (A call or a store after the load is no builtin's and no literal's.)
-      // Whether v's value answers it is asked first: a refused answer
-      // leaves the poll to the instructions.
-      ShapeQuestion question;
-      const bool asked =
-          next != OP_CALL_BY_NAME && next != OP_STORE && AsksShapeOfLoad(ip - 1, end, next, &question);
-      if (asked && ctx->deferredCount <= 0 && ctx->taskList == 0) {
+      // (A call or a store after the load is no builtin's and no literal's:
+      // a call's argument, the commonest load of a matrix, is asked
+      // nothing.) Whether v's value answers it is asked first: a refused
+      // answer leaves the poll to the instructions.
+      if (next != OP_CALL_BY_NAME && next != OP_STORE && ctx->deferredCount <= 0 && ctx->taskList == 0) {
+        ShapeQuestion question;
+        if (!AsksShapeOfLoad(ip - 1, end, next, &question)) goto not_answered;
         Held held;
         if (!AnswersFromVariable(ctx, frame, ip[0], question, &held)) goto not_answered;
         // The cycle start after the load (and after k's push when it
@@ -439,6 +442,7 @@ int Run(RunState& run) {
           noteWhatIsDue();
           // The poll changes no variable, but its host may move the block:
           // v's value is found again where it now lies.
+          word = VariableWordOf(ctx, frame, ip[0]);
           if (!AnswersFromVariable(ctx, frame, ip[0], question, &held)) goto not_answered;
         }
         if (question.reduction != nullptr
@@ -460,7 +464,7 @@ int Run(RunState& run) {
         const int16_t* const call = ip + 2;  // the call's operands: name, inputs, outputs
         const int32_t after = static_cast<int32_t>(2 * (call + 3 - begin));
         const int32_t segmentBefore = ctx->segmentKind;
-        if (EnterKeptFrameWithVariable(ctx, call[0], call[2], frame, ip[0], after)) {
+        if (EnterKeptFrameWithVariable(ctx, call[0], call[2], word, after)) {
           ++pollCount;
           enterCallee(KeptFramePosition(ctx), segmentBefore, after, call + 3, true);
           goto callee_entered;
@@ -470,7 +474,7 @@ int Run(RunState& run) {
       // (MoveVariableBeforeReturn), when the load, the store and the
       // return's dispatch all go straight on.
       if (next == OP_STORE && reinterpret_cast<intptr_t>(ip + 3) <= roomyUpTo && Unsigned(ip[3]) == OP_RETURN &&
-          pollCount + 2 <= skipLimit && MoveVariableBeforeReturn(ctx, frame, ip[0], ip[2])) {
+          pollCount + 2 <= skipLimit && MoveVariableBeforeReturn(ctx, frame, word, ip[0], ip[2])) {
         pollCount += 2;
         ip += 3;
         OXE_DISPATCH();
@@ -478,7 +482,7 @@ int Run(RunState& run) {
       // w = v: v's value copied from block to block, the load and the
       // store each counting toward the poll and going straight on as their
       // own fast paths would.
-      if (next == OP_STORE && pollCount < skipLimit && CopyBlockVariable(ctx, frame, ip[0], ip[2])) {
+      if (next == OP_STORE && pollCount < skipLimit && CopyBlockVariable(ctx, frame, word, ip[0], ip[2])) {
         ++pollCount;
         ip += 3;
         OXE_HOT_NEXT();
@@ -523,7 +527,7 @@ int Run(RunState& run) {
       // Any other value in a block of its own (a matrix given to a
       // function, a text, a cell array): its copy pushed as the general
       // load pushes it, which calls nothing out of the loop.
-      if (PushBlockVariable(ctx, frame, ip[0])) {
+      if (PushBlockVariable(ctx, word)) {
         ip += 1;
         OXE_HOT_NEXT();
       }
@@ -909,10 +913,11 @@ int Run(RunState& run) {
     // position the frame still names.
     if (callersEnd > callers && callersEnd[-1].frame == leaving) {
       const KnownCaller& c = callersEnd[-1];
-      const bool namesCaller = CallerPositionOf(TypeStack(ctx) + leaving) == c.position &&
-                               (c.area == nullptr || *c.area == c.areaAt);
+      int32_t* const f = TypeStack(ctx) + leaving;
+      const bool namesCaller = CallerPositionOf(f) == c.position && (c.area == nullptr || *c.area == c.areaAt);
+      const int locals = namesCaller ? QuickReturnLocals(ctx, f, leaving) : -1;
       double result;
-      if (namesCaller && PopHeldScalarFrame(ctx, leaving, &result)) {
+      if (locals >= 0 && PopHeldScalarFrame(ctx, f, leaving, locals, &result)) {
         --callersEnd;
         resumeCaller(c);
         // Fused: the store of the result that follows the call (s = f(s)),
@@ -958,7 +963,7 @@ int Run(RunState& run) {
       // the variable's; without such a store it is pushed as the general
       // return pushes it.
       int32_t block = 0;
-      if (namesCaller && PopBlockFrame(ctx, leaving, &block)) {
+      if (locals >= 0 && PopBlockFrame(ctx, f, leaving, locals, &block)) {
         --callersEnd;
         resumeCaller(c);
         if (pollCount < skipLimit && reinterpret_cast<intptr_t>(ip) <= roomyUpTo && Unsigned(*ip) == OP_STORE &&
