@@ -476,8 +476,8 @@ int Run(RunState& run) {
       if (next == OP_STORE && reinterpret_cast<intptr_t>(ip + 3) <= roomyUpTo && Unsigned(ip[3]) == OP_RETURN &&
           pollCount + 2 <= skipLimit && MoveVariableBeforeReturn(ctx, frame, word, ip[0], ip[2])) {
         pollCount += 2;
-        ip += 3;
-        OXE_DISPATCH();
+        ip += 4;  // and the return's opcode, as its dispatch would take it
+        goto hot_return;
       }
       // w = v: v's value copied from block to block, the load and the
       // store each counting toward the poll and going straight on as their
