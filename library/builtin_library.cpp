@@ -305,8 +305,9 @@ void InstallRealScalarKernels(RealScalarKernelTable& table) {
 }
 
 // Fills into `table` the in-place forms of the builtins of two inputs and
-// one output that have one for two real scalars: atan2, and min and max
-// given their counts of two inputs and one output as operands.
+// one output that have one for two real scalars: atan2, min and max given
+// their counts of two inputs and one output as operands, rem, mod, ^ and
+// .^; all but ^ element by element over arrays.
 void InstallRealScalarBinaryKernels(RealScalarBinaryKernelTable& table) {
   const OpcodeDescriptor* const descriptors = OpcodeDescriptors();
   constexpr int32_t kCountsFromOperands = (kCountFromOperand << 4) | kCountFromOperand;
@@ -323,13 +324,14 @@ void InstallRealScalarBinaryKernels(RealScalarBinaryKernelTable& table) {
       kernel = row.selector == '%' ? RemainderOfReals : ModulusOfReals;
     // a ^ b and a .^ b, where the answer is real.
     RealScalarBinaryDomain inside = nullptr;
+    bool matrixPower = false;
     if (row.family == BuiltinFamily::mpower && d.arity == kTwoInOneOut && d.operandCount == 0)
-      kernel = RealPowerOfReals, inside = HasRealPower;
+      kernel = RealPowerOfReals, inside = HasRealPower, matrixPower = true;
     if (row.family == BuiltinFamily::plus && d.arity == kTwoInOneOut && d.operandCount == 0 && row.selector == '^')
       kernel = RealElementPowerOfReals, inside = HasRealElementPower;
     if (kernel != nullptr)
       table.of[opcode] = {kInstalledBuiltins[row.family], kernel, row.family, static_cast<int8_t>(d.operandCount),
-                          inside};
+                          inside, !matrixPower};
   }
 }
 

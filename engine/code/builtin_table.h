@@ -104,7 +104,9 @@ inline BuiltinFunctionTable& BuiltinFunctions() { return builtinFunctionTable; }
 // domain (sqrt of x >= 0), which `inside` tells; it is null for the others.
 // Empty entries, the most, call the builtin; the library floor fills the
 // others. A kernel stands for the builtin beside it only while the family's
-// slot holds that builtin (a test's stand-in is called).
+// slot holds that builtin (a test's stand-in is called). Every such builtin
+// works element by element: on a small real array whose every element is
+// inside the domain, the loop applies the kernel to each where they lie.
 using RealScalarKernel = double (*)(double);
 using RealScalarDomain = bool (*)(double);
 struct RealScalarKernelOf {
@@ -135,6 +137,10 @@ struct RealScalarBinaryForm {
   BuiltinFamily family = BuiltinFamily::none;
   int8_t operandCount = 0;
   RealScalarBinaryDomain inside = nullptr;  // null: every pair
+  // The builtin applies the kernel element by element (max(v, 0), v .^ 2,
+  // mod(v, n)), a scalar paired with every element of the other operand:
+  // the loop does so over small real arrays. Not a ^ b, a matrix power.
+  bool elementwise = false;
 };
 // Whether the form computes the builtin's answer for (`first`, `second`).
 inline bool FormTakes(const RealScalarBinaryForm& form, double first, double second) {

@@ -558,6 +558,59 @@ bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode) {
   return ArithmeticOfRealArrays(ctx, path, opcode);
 }
 
+bool RealScalarFormOverArray(InterpContext* ctx, const RealScalarForm& form) {
+  const ValueEntry* const top = EntryAtDepth(ctx, 0);
+  if (top->flags != VAL_REAL || top->size < 1 || top->size > kMostElementsInPlace) return false;
+  auto* const x = reinterpret_cast<double*>(DataStack(ctx) + ctx->dataUsed - top->size);
+  if (form.inside != nullptr) {
+    for (int32_t i = 0; i < top->size; ++i)
+      if (!form.inside(x[i])) return false;
+  }
+  for (int32_t i = 0; i < top->size; ++i) x[i] = form.kernel(x[i]);
+  return true;
+}
+
+bool RealBinaryFormOverArrays(InterpContext* ctx, const RealScalarBinaryForm& form) {
+  ValueEntry* const lower = EntryAtDepth(ctx, 1);
+  const ValueEntry* const upper = EntryAtDepth(ctx, 0);
+  if (lower->flags != VAL_REAL || upper->flags != VAL_REAL || lower->size < 1 || upper->size < 1 ||
+      lower->size > kMostElementsInPlace || upper->size > kMostElementsInPlace)
+    return false;
+  const bool lowerScalar = lower->size == 1 && lower->aux == 1;
+  const bool upperScalar = upper->size == 1 && upper->aux == 1;
+  // Two scalars are the scalar form's; two arrays must agree in shape.
+  if (lowerScalar == upperScalar && (lowerScalar || lower->size != upper->size || lower->aux != upper->aux))
+    return false;
+  auto* const top = reinterpret_cast<double*>(DataStack(ctx) + ctx->dataUsed - upper->size);
+  auto* const below = top - lower->size;
+  const int32_t n = lowerScalar ? upper->size : lower->size;
+  // Each pair asked first: one outside the domain leaves every element to
+  // the builtin (its answer is complex).
+  if (form.inside != nullptr) {
+    for (int32_t i = 0; i < n; ++i)
+      if (!form.inside(lowerScalar ? *below : below[i], upperScalar ? *top : top[i])) return false;
+  }
+  if (upperScalar) {
+    const double b = *top;
+    for (int32_t i = 0; i < n; ++i) below[i] = form.kernel(below[i], b);
+  } else if (lowerScalar) {
+    // From the scalar's place on: each element is read before the one
+    // below it is written.
+    const double a = *below;
+    for (int32_t i = 0; i < n; ++i) below[i] = form.kernel(a, top[i]);
+  } else {
+    for (int32_t i = 0; i < n; ++i) below[i] = form.kernel(below[i], top[i]);
+  }
+  const int32_t popped = lowerScalar ? 1 : upper->size;
+  if (lowerScalar) {
+    lower->size = upper->size;
+    lower->aux = upper->aux;
+  }
+  ctx->dataUsed -= popped;
+  ctx->typeTop -= kEntryWords;
+  return true;
+}
+
 bool RecordOperatorOnRealArray(InterpContext* ctx, uint32_t opcode) {
   // Two arrays make a product or solve a system, which the record does: it
   // is not asked what it stands for.

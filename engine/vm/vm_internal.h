@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/code/builtin_table.h"
 #include "engine/code/code_reach.h"
 #include "engine/code/opcodes.h"
 #include "engine/frames/frame_slots.h"
@@ -105,6 +106,22 @@ int ReplaceRangeByLast(InterpContext* ctx);
 // the one installed (a stand-in is called). False, nothing changed, for
 // anything else. Out of line: its loops would crowd the loop's registers.
 bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode);
+
+// A builtin's in-place form for a real scalar (sin, exp, abs, sqrt ...;
+// builtin_table.h) applied to each element of the real double array on
+// top, in place, when it is no longer than the arrays' arithmetic takes
+// and every element is inside the form's domain: the kernel the builtin
+// applies to each. False, nothing changed, otherwise (a scalar among
+// them: the scalar form is tried first).
+bool RealScalarFormOverArray(InterpContext* ctx, const RealScalarForm& form);
+
+// The same for a form of two real scalars that works element by element
+// (max(v, 0), v .^ 2, mod(v, n), atan2(y, x)) on the two values on top:
+// real double arrays of one shape, or one of them 1-by-1 and paired with
+// each element of the other, neither empty nor long, every pair inside the
+// domain. The answer takes the lower operand's place as the arithmetic's
+// does. False, nothing changed, otherwise (two scalars among them).
+bool RealBinaryFormOverArrays(InterpContext* ctx, const RealScalarBinaryForm& form);
 
 // The same for extension instruction `opcode`, a library's record of `*`,
 // `/` or `\` (operator_records.h), on a real double array and a real

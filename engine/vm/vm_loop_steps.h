@@ -207,16 +207,20 @@ inline constexpr RealVectorReductionTable kNoVectorReductions{};
   // A builtin of one input and one output with an in-place form for a
   // real scalar (abs, the roundings, sin, exp, sqrt of x >= 0 ...) on one:
   // computed where the value lies, without the call and the cycle start
-  // that follows it.
+  // that follows it; and so over each element of a small real array
+  // (sin(t), abs(v)).
   const RealScalarForm& form = forms.scalarKernels[opcode];
-  if (form.kernel != nullptr && StandsForBuiltin(form) && HasValues(ctx, valuesStart, 1) &&
-      IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
-    uint64_t* const top = DataStack(ctx) + ctx->dataUsed - 1;
-    double x;
-    std::memcpy(&x, top, sizeof x);
-    if (FormTakes(form, x)) {
-      x = form.kernel(x);
-      std::memcpy(top, &x, sizeof x);
+  if (form.kernel != nullptr && StandsForBuiltin(form) && HasValues(ctx, valuesStart, 1)) {
+    if (IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+      uint64_t* const top = DataStack(ctx) + ctx->dataUsed - 1;
+      double x;
+      std::memcpy(&x, top, sizeof x);
+      if (FormTakes(form, x)) {
+        x = form.kernel(x);
+        std::memcpy(top, &x, sizeof x);
+        return 0;
+      }
+    } else if (RealScalarFormOverArray(ctx, form)) {
       return 0;
     }
   }
@@ -251,13 +255,19 @@ inline constexpr RealVectorReductionTable kNoVectorReductions{};
     }
   }
   // A builtin of two inputs and one output with an in-place form on
-  // two real scalars (max(x, 0), mod(k, n)): computed where they lie.
+  // two real scalars (max(x, 0), mod(k, n)): computed where they lie; and
+  // so element by element over small real arrays (max(v, 0), v .^ 2),
+  // where the builtin works so.
   const RealScalarBinaryForm& pair = forms.scalarBinaryKernels[opcode];
   if (pair.kernel != nullptr && (pair.operandCount == 0 || (operands[0] == 2 && operands[1] == 1)) &&
       HasValues(ctx, valuesStart, 2) && StandsForBuiltin(pair)) {
     double a, b;
-    if (ReadTwoRealScalars(ctx, &a, &b) && FormTakes(pair, a, b)) {
-      ReplaceTwoByReal(ctx, pair.kernel(a, b));
+    if (ReadTwoRealScalars(ctx, &a, &b)) {
+      if (FormTakes(pair, a, b)) {
+        ReplaceTwoByReal(ctx, pair.kernel(a, b));
+        return pair.operandCount;
+      }
+    } else if (pair.elementwise && RealBinaryFormOverArrays(ctx, pair)) {
       return pair.operandCount;
     }
   }
