@@ -196,6 +196,18 @@ void BM_JoinsAndReductionsOfRowsFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_JoinsAndReductionsOfRowsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The distance of a point from the origin and its clamped angles: builtins
+// of real scalars applied to each element of small rows where they lie
+// (ns_per_iteration is one pass).
+void BM_ElementwiseBuiltinsOfRowsFromSource(benchmark::State& state) {
+  const int64_t passes = state.range(0);
+  RunLoopText(state,
+              "p = [3 4]; for k = 1:" + std::to_string(passes) +
+                  ", r = sqrt(sum(p .^ 2)); a = max(sin(p), 0); end",
+              passes);
+}
+BENCHMARK(BM_ElementwiseBuiltinsOfRowsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A function whose last statement stores a local into its output: the
 // local's block handed over (ns_per_iteration is one call).
 void BM_FunctionEndingInALocalFromSource(benchmark::State& state) {
