@@ -59,18 +59,28 @@ namespace {
 
 }  // namespace
 
+// The most payload units of one kept value moved by hand.
+constexpr int32_t kUnitsMovedByHand = 8;
+
 void DeleteValues(InterpContext* ctx, int keep, int count) {
   if (count <= 0) return;
   ValueEntry* top = EntryAtDepth(ctx, 0);
-  if (keep != 1 || top->size != 1) return DeleteValuesInGeneral(ctx, keep, count);
-  // One kept scalar, a builtin's usual result (and an extension function's),
-  // copied by hand in one walk over the removed entries: calls of memmove
-  // for a word and an entry, and the general walks, cost more than the rest
-  // of the deletion. Its entry lies apart from where it goes (count >= 1).
+  const int32_t size = top->size;
+  if (keep != 1 || size > kUnitsMovedByHand) return DeleteValuesInGeneral(ctx, keep, count);
+  // One kept value of a few units, a builtin's usual result (a scalar, a
+  // point, a short row; and an extension function's), moved by hand in one
+  // walk over the removed entries: calls of memmove for a few words and an
+  // entry, and the general walks, cost more than the rest of the deletion.
+  // Its entry lies apart from where it goes (count >= 1); its payload moves
+  // down, each unit read before any below it is written.
   int64_t removed = 0;
   for (int k = 1; k <= count; ++k) removed += top[-k].size;
-  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - 1;
-  payload[-removed] = payload[0];
+  uint64_t* payload = DataStack(ctx) + ctx->dataUsed - size;
+  if (size == 1) {
+    payload[-removed] = payload[0];  // the commonest, without the loop
+  } else {
+    for (int32_t k = 0; k < size; ++k) payload[k - removed] = payload[k];
+  }
   top[-count] = *top;
   ctx->dataUsed -= static_cast<int32_t>(removed);
   ctx->typeTop -= kEntryWords * count;
