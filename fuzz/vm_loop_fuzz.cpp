@@ -14,9 +14,10 @@
 // and a structure array (an element by two subscripts now and then, and a
 // structure joined to the structure array) and write elements of the last
 // three in place, delete the end of the list
-// and the cell array, call the builtins max, mod and sqrt (and abs, sign, floor,
-// round, sin, exp and atan, which the loop and the scalar tier compute in
-// place on a real scalar, and numel,
+// and the cell array, call the builtins max, mod, .^ and sqrt (and abs, sign,
+// floor, round, sin, exp and atan, which the loop and the scalar tier
+// compute in place on a real scalar and the loop over each element of a
+// small real array, and numel,
 // length, isempty and size of variables that are no scalars, which it
 // answers from their values) and an extension record that now and then
 // stores into the variables or fails, and call user functions: plain ones
@@ -482,17 +483,26 @@ class LoopWriter {
                 Op(OP_STORE, {Variable()});
                 break;
               }
-              Expression(1);
-              if (call == 4 && (Byte() & 1) != 0)
-                Op(kModOpcode);
+              // (now and then max(v, g), mod(v, h) or v .^ x with the
+              // row, the matrix or the vector second: element by element)
+              if (const int over = Byte(); call == 4 && (over & 3) == 0)
+                Op(OP_LOAD, {over & 4 ? kRow : over & 8 ? kMatrix : kVector});
+              else
+                Expression(1);
+              if (const int which = Byte(); call == 4 && (which & 1) != 0)
+                Op(which & 2 ? kPowerOpcode : kModOpcode);
               else
                 Op(call == 4 ? kMaxOpcode : kOddSumOpcode, {2, 1});
               Op(OP_STORE, {Variable()});
               break;
             case 5: {
               // v = sqrt(v), complex for a negative v; or v = abs(v) and the
-              // like, done in place on a real scalar
-              Expression(2);
+              // like, done in place on a real scalar; now and then the same
+              // of the row, the matrix or the vector, over each element
+              if (const int over = Byte(); (over & 3) == 0)
+                Op(OP_LOAD, {over & 4 ? kRow : over & 8 ? kMatrix : kVector});
+              else
+                Expression(2);
               const int which = Byte() % (std::size(kInPlaceOpcodes) + 1);
               Op(which == 0 ? kSqrtOpcode : kInPlaceOpcodes[which - 1]);
               Op(OP_STORE, {Variable()});

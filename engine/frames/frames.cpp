@@ -3,6 +3,7 @@
 #include "engine/frames/frames.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "base/strings.h"
@@ -805,12 +806,12 @@ void KeepTemplate(InterpContext* ctx, int32_t code, int nargin, int nargout, int
   // As unsigned, a negative offset is past any size.
   const uint64_t start = static_cast<uint64_t>(int64_t{ctx->execOffset});
   const bool startsInCode = (start & 1) == 0 && start / 2 < static_cast<uint64_t>(int64_t{ctx->codeSize});
-  t.engine = startsInCode ? ctx->engineSerial : 0;
+  // Counts beyond a 16-bit word (no call's operands) keep no template.
+  const bool countsFit = nargout >= INT16_MIN && nargout <= INT16_MAX;
+  t.engine = startsInCode && countsFit ? ctx->engineSerial : 0;
   t.generation = ctx->nameGeneration;
-  t.nameId = nameId;
+  t.call = KeptCall(nameId, nargin, nargout);
   t.library = library;
-  t.nargin = nargin;
-  t.nargout = nargout;
   for (int k = 0; k < nargin; ++k) t.inputSlots[k] = header[kCodeHeaderWords + k];
   t.inheritsSandbox = !(flags & (kFlagSandboxTrust | kFlagSandboxed));
   t.hidden = (flags & kFlagHidden) != 0;

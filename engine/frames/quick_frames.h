@@ -36,11 +36,9 @@ inline constexpr int kKeptFrameBits = 3;
 inline constexpr int kKeptFrames = 1 << kKeptFrameBits;
 struct EnteredFrameTemplate {
   uint64_t engine;      // the engine's serial
+  uint64_t call;        // the name called and the counts (KeptCall)
   uint32_t generation;
-  int32_t nameId;       // the name called
   int32_t library;      // the library it was called from (0 for the base frame's)
-  int32_t nargin;
-  int32_t nargout;
   int32_t inputSlots[kKeptFrameMostArguments];
   int32_t startOffset;  // the position of the function's first instruction
   bool inheritsSandbox;
@@ -51,6 +49,14 @@ struct KeptFrames {
   EnteredFrameTemplate of[kKeptFrames];
 };
 extern constinit thread_local KeptFrames keptFrames;
+
+// The name identifier called and the counts of arguments and outputs of a
+// call, in one word that a call compares at once. The counts are operands
+// of the call's instruction, 16-bit words.
+[[gnu::always_inline]] inline uint64_t KeptCall(int nameId, int nargin, int nargout) {
+  return uint64_t{static_cast<uint32_t>(nameId)} | uint64_t{static_cast<uint16_t>(nargin)} << 32 |
+         uint64_t{static_cast<uint16_t>(nargout)} << 48;
+}
 
 // The frame kept for calls of name identifier `nameId`. Identifiers are
 // offsets of names of every length in one table: their bits are mixed
@@ -127,7 +133,7 @@ template <int kArgs>
 // called from a frame of the same library while the names stand.
 [[gnu::always_inline]] inline bool TemplateServes(InterpContext* ctx, const EnteredFrameTemplate& t, int nameId,
                                                   int nargin, int nargout) {
-  return t.nameId == nameId && t.nargin == nargin && t.nargout == nargout && t.generation == ctx->nameGeneration &&
+  return t.call == KeptCall(nameId, nargin, nargout) && t.generation == ctx->nameGeneration &&
          t.engine == ctx->engineSerial && CallingLibrary(TypeStack(ctx), ctx->currentFrame) == t.library;
 }
 
