@@ -206,7 +206,7 @@ TEST(KeptFrames, AHeapTooSmallForEveryArgumentLeavesNoBlockBehind) {
     PushScalars(engine, {1, 2});
     ASSERT_EQ(Call(engine, f, 2, 1), kOk);
     std::memcpy(kept.words, FrameAt(engine.ctx(), engine.ctx()->currentFrame), sizeof kept.words);
-    kept.nargin = 2;
+    kept.call = KeptCall(0, 2, 1);  // two arguments, one output
     kept.inputSlots[0] = 1;
     kept.inputSlots[1] = 2;
     kept.startOffset = engine.ctx()->execOffset;
