@@ -208,6 +208,15 @@ void BM_ElementwiseBuiltinsOfRowsFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_ElementwiseBuiltinsOfRowsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Two rows stacked into a matrix at every pass: the loads of both, four
+// code words apart, are each found once to begin no join of their own
+// (ns_per_iteration is one pass).
+void BM_RowsStackedFromSource(benchmark::State& state) {
+  const int64_t passes = state.range(0);
+  RunLoopText(state, "x = [1 2 3]; y = [4 5 6]; for k = 1:" + std::to_string(passes) + ", p = [x; y]; end", passes);
+}
+BENCHMARK(BM_RowsStackedFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A function whose last statement stores a local into its output: the
 // local's block handed over (ns_per_iteration is one call).
 void BM_FunctionEndingInALocalFromSource(benchmark::State& state) {

@@ -87,16 +87,22 @@ struct KnownCaller {
 // Places in the code found to offer no fast way, a few of each kind by
 // their address (a loop may have several), and the name generation then:
 // not looked at again while the names stand. Forgetting one only costs
-// the look.
+// the look, but a site forgotten at every pass pays it at every pass: the
+// bits of a site's word are mixed (Fibonacci hashing) before a few of them
+// pick its place, so that sites a fixed count of words apart (the loads of
+// [v; v], four words apart) do not take one place in turn.
 struct SitesSeen {
   struct Site {
     const int16_t* at = nullptr;
     uint32_t generation = 0;
   };
-  static constexpr int kKept = 4;
+  static constexpr int kKeptBits = 3;
+  static constexpr int kKept = 1 << kKeptBits;
   Site kept[kKept];
   [[gnu::always_inline]] Site& at(const int16_t* site) {
-    return kept[(reinterpret_cast<uintptr_t>(site) >> 1) & (kKept - 1)];
+    constexpr uint64_t kGoldenRatio64 = 0x9E3779B97F4A7C15u;
+    const uint64_t word = reinterpret_cast<uintptr_t>(site) >> 1;
+    return kept[(word * kGoldenRatio64) >> (64 - kKeptBits)];
   }
   [[gnu::always_inline]] bool seen(const int16_t* site, const InterpContext* ctx) {
     const Site& s = at(site);
