@@ -87,10 +87,11 @@ struct KnownCaller {
 // Places in the code found to offer no fast way, a few of each kind by
 // their address (a loop may have several), and the name generation then:
 // not looked at again while the names stand. Forgetting one only costs
-// the look, but a site forgotten at every pass pays it at every pass: the
-// bits of a site's word are mixed (Fibonacci hashing) before a few of them
-// pick its place, so that sites a fixed count of words apart (the loads of
-// [v; v], four words apart) do not take one place in turn.
+// the look, but a site forgotten at every pass pays it at every pass: a
+// site's bits are mixed (Fibonacci hashing) before a few of them pick its
+// place, and it may also take the place after, so that two sites of one
+// loop that pick one place (the loads of [x; y], four words apart, did with
+// the low bits alone) are both kept.
 struct SitesSeen {
   struct Site {
     const int16_t* at = nullptr;
@@ -99,17 +100,25 @@ struct SitesSeen {
   static constexpr int kKeptBits = 3;
   static constexpr int kKept = 1 << kKeptBits;
   Site kept[kKept];
-  [[gnu::always_inline]] Site& at(const int16_t* site) {
+  [[gnu::always_inline]] static int PlaceOf(const int16_t* site) {
     constexpr uint64_t kGoldenRatio64 = 0x9E3779B97F4A7C15u;
     const uint64_t word = reinterpret_cast<uintptr_t>(site) >> 1;
-    return kept[(word * kGoldenRatio64) >> (64 - kKeptBits)];
+    return static_cast<int>((word * kGoldenRatio64) >> (64 - kKeptBits));
   }
-  [[gnu::always_inline]] bool seen(const int16_t* site, const InterpContext* ctx) {
-    const Site& s = at(site);
+  [[gnu::always_inline]] static bool Holds(const Site& s, const int16_t* site, const InterpContext* ctx) {
     return site == s.at && ctx->nameGeneration == s.generation;
   }
-  [[gnu::always_inline]] void note(const int16_t* site, const InterpContext* ctx) {
-    at(site) = {site, ctx->nameGeneration};
+  [[gnu::always_inline]] bool seen(const int16_t* site, const InterpContext* ctx) const {
+    const int place = PlaceOf(site);
+    return Holds(kept[place], site, ctx) || Holds(kept[(place + 1) & (kKept - 1)], site, ctx);
+  }
+  // Into its own place when that holds no site of the names now, else into
+  // the place after.
+  void note(const int16_t* site, const InterpContext* ctx) {
+    const int place = PlaceOf(site);
+    Site& own = kept[place];
+    const bool ownTaken = own.at != nullptr && own.at != site && own.generation == ctx->nameGeneration;
+    (ownTaken ? kept[(place + 1) & (kKept - 1)] : own) = {site, ctx->nameGeneration};
   }
 };
 
