@@ -168,7 +168,13 @@ struct SitesSeen {
       if (asked) *question = {ShapeQuery::kNone, 0, words, load + 2, false, &reduction};
     }
   }
-  if (!asked && (next == OP_PUSH_ONE || next == OP_PUSH_WORD)) asked = ReadShapeQuestion(load, end, question);
+  // size(v, k): only where a builtin of the table follows the literal (not
+  // in v + 1, v .^ 2, whose operator is looked at here without the call).
+  if (!asked && (next == OP_PUSH_ONE || next == OP_PUSH_WORD)) {
+    const int16_t* const after = load + 2 + (next == OP_PUSH_ONE ? 1 : 2);
+    asked = end - after >= 1 && Unsigned(*after) < kCoreOpcodeCount &&
+            shapeQueries.of[Unsigned(*after)].builtin != nullptr && ReadShapeQuestion(load, end, question);
+  }
   return asked;
 }
 
