@@ -87,23 +87,21 @@ struct KnownCaller {
 // Places in the code found to offer no fast way, a few of each kind by
 // their address (a loop may have several), and the name generation then:
 // not looked at again while the names stand. Forgetting one only costs
-// the look, but a site forgotten at every pass pays it at every pass: a
-// site's bits are mixed (Fibonacci hashing) before a few of them pick its
-// place, and it may also take the place after, so that two sites of one
-// loop that pick one place (the loads of [x; y], four words apart, did with
-// the low bits alone) are both kept.
+// the look, but a site forgotten at every pass pays it at every pass: the
+// low bits of a site's word pick one of eight places, and a site may also
+// take the place after its own, so that two sites of one loop that pick
+// one place (eight words apart; with four places and no second one, the
+// loads of [x; y], four words apart, took one place in turn) are both
+// kept.
 struct SitesSeen {
   struct Site {
     const int16_t* at = nullptr;
     uint32_t generation = 0;
   };
-  static constexpr int kKeptBits = 3;
-  static constexpr int kKept = 1 << kKeptBits;
+  static constexpr int kKept = 8;  // a power of two
   Site kept[kKept];
   [[gnu::always_inline]] static int PlaceOf(const int16_t* site) {
-    constexpr uint64_t kGoldenRatio64 = 0x9E3779B97F4A7C15u;
-    const uint64_t word = reinterpret_cast<uintptr_t>(site) >> 1;
-    return static_cast<int>((word * kGoldenRatio64) >> (64 - kKeptBits));
+    return static_cast<int>((reinterpret_cast<uintptr_t>(site) >> 1) & (kKept - 1));
   }
   [[gnu::always_inline]] static bool Holds(const Site& s, const int16_t* site, const InterpContext* ctx) {
     return site == s.at && ctx->nameGeneration == s.generation;
