@@ -222,6 +222,45 @@ void ReadTruths(const Operand& o, int start, int n, uint8_t* out) {
 
 }  // namespace
 
+namespace {
+
+// Real double matrices of one shape, or one of them 1-by-1 and neither
+// empty (v > 0, a == b, the masks of loops over small rows), compared where
+// they lie element by element: what CompareGeneral answers for them, without
+// gathering them block by block in their common class. False, nothing
+// changed, for any other operands; otherwise *status is the comparison's.
+bool CompareRealMatrices(InterpContext* ctx, Relation relation, bool exchange, int* status) {
+  const ValueEntry lower = *EntryAtDepth(ctx, 1), upper = *EntryAtDepth(ctx, 0);
+  if (lower.flags != VAL_REAL || upper.flags != VAL_REAL || lower.size < 1 || upper.size < 1) return false;
+  const bool lowerScalar = lower.size == 1 && lower.aux == 1, upperScalar = upper.size == 1 && upper.aux == 1;
+  if (!lowerScalar && !upperScalar && (lower.size != upper.size || lower.aux != upper.aux)) return false;
+  const ValueEntry& shaped = lowerScalar ? upper : lower;
+  const int32_t dims[2] = {shaped.size / shaped.aux, shaped.aux};
+  // The operands stay where they are below the answer while it is filled.
+  const auto* const upperAt = reinterpret_cast<const double*>(DataStack(ctx) + ctx->dataUsed - upper.size);
+  const auto* const lowerAt = upperAt - lower.size;
+  uint8_t* out = nullptr;
+  *status = PushLogicalArray(ctx, 2, dims, &out);
+  if (*status != kOk) return true;
+  const double* x = lowerAt;
+  const double* y = upperAt;
+  int xs = lowerScalar ? 0 : 1, ys = upperScalar ? 0 : 1;
+  if (exchange) std::swap(x, y), std::swap(xs, ys);
+  auto compare = [&](auto holds) {
+    for (int32_t i = 0; i < shaped.size; ++i) out[i] = holds(x[i * xs], y[i * ys]);
+  };
+  switch (relation) {
+    case Relation::kEqual: compare([](double a, double b) { return a == b; }); break;
+    case Relation::kNotEqual: compare([](double a, double b) { return a != b; }); break;
+    case Relation::kLess: compare([](double a, double b) { return a < b; }); break;
+    case Relation::kLessOrEqual: compare([](double a, double b) { return a <= b; }); break;
+  }
+  DeleteValues(ctx, 1, 2);
+  return true;
+}
+
+}  // namespace
+
 int CompareBuiltin(InterpContext* ctx, BuiltinCall call) {
   char selector = static_cast<char>(call.selector);
   Relation relation;
@@ -244,6 +283,7 @@ int CompareBuiltin(InterpContext* ctx, BuiltinCall call) {
     if (ReplaceTopScalarsByTruth(ctx, truth)) return kOk;
     // No room: the general path refuses as every push does.
   }
+  if (int status; CompareRealMatrices(ctx, relation, exchange, &status)) return status;
   return CompareGeneral(ctx, relation, exchange);
 }
 

@@ -188,21 +188,73 @@ TEST(Comparisons, IntegerClassesAtTheirEnds) {
   }
 }
 
-// Two real double scalars take the fast path; a row against a scalar takes
-// the general one. Both must agree for every pair, NaN, infinities and
-// signed zeros included.
-TEST(Comparisons, FastPathAgreesWithTheGeneralPath) {
+// Two real double scalars take the fast path, real rows (against a scalar
+// on either side, or against a row) the path of real matrices, and complex
+// rows whose imaginary parts are zero the general one. All must agree for
+// every pair, NaN, infinities and signed zeros included.
+TEST(Comparisons, FastPathsAgreeWithTheGeneralPath) {
   const double values[] = {0, -0.0, 1, -1, 2.5, 1e308, 1.0 / 0.0, -1.0 / 0.0, kNaN};
+  auto complexRow = [](double x) { return test::Matrix(1, 2, {x, x}, {0, 0}); };
   for (int opcode : {269, 270, 274, 275, 276, 277}) {
     for (double a : values) {
       for (double b : values) {
         SCOPED_TRACE(std::to_string(opcode) + ": " + std::to_string(a) + " " + std::to_string(b));
         const std::vector<uint8_t> fast = Truths(opcode, {test::Scalar(a), test::Scalar(b)});
-        const std::vector<uint8_t> general = Truths(opcode, {Row({a, a}), test::Scalar(b)});
+        const std::vector<uint8_t> general = Truths(opcode, {complexRow(a), complexRow(b)});
         ASSERT_EQ(general.size(), 2u);
         EXPECT_EQ(fast, std::vector<uint8_t>{general[0]});
+        EXPECT_EQ(Truths(opcode, {Row({a, a}), test::Scalar(b)}), general);
+        EXPECT_EQ(Truths(opcode, {test::Scalar(a), Row({b, b})}), general);
+        EXPECT_EQ(Truths(opcode, {Row({a, a}), Row({b, b})}), general);
+        EXPECT_EQ(Truths(opcode, {Row({a, a}), complexRow(b)}), general);
       }
     }
+  }
+}
+
+// The path of real matrices lays its answer out as the general path does
+// for the same numbers given imaginary parts of zero: the logical matrix of
+// the array's shape (a matrix against a scalar on either side, a column
+// against a column), byte for byte. Shapes that do not match are refused
+// alike.
+TEST(Comparisons, RealMatricesGiveTheGeneralPathsLogicalMatrix) {
+  const std::vector<double> m = {1, -0.0, kNaN, 4, 5, 1.0 / 0.0};
+  const std::vector<double> other = {6, 5, 4, 3, 2, 1};
+  const std::vector<double> zero(6, 0.0);
+  struct Operands {
+    const char* what;
+    Build x, y, complexX, complexY;
+  };
+  const Operands cases[] = {
+      {"a matrix against a scalar", test::Matrix(2, 3, m), test::Scalar(4), test::Matrix(2, 3, m, zero),
+       test::Complex(4, 0)},
+      {"a scalar against a matrix", test::Scalar(4), test::Matrix(3, 2, m), test::Complex(4, 0),
+       test::Matrix(3, 2, m, zero)},
+      {"a column against a column", test::Matrix(6, 1, m), test::Matrix(6, 1, other), test::Matrix(6, 1, m, zero),
+       test::Matrix(6, 1, other, zero)},
+  };
+  auto answer = [](const Build& x, const Build& y, int opcode) {
+    test::TestEngine engine;
+    test::PoisonFreeData(engine.ctx());
+    const int32_t below = engine.ctx()->typeTop;
+    EXPECT_EQ(engine.Run(x), kOk);
+    EXPECT_EQ(engine.Run(y), kOk);
+    EXPECT_EQ(engine.Run([&](InterpContext* c) { return CallBuiltinOpcode(c, opcode, 2, 1, 0); }), kOk);
+    InterpContext* ctx = engine.ctx();
+    EXPECT_EQ(ctx->typeTop, below + kEntryWords);  // the answer in the operands' place
+    return test::ValuesFrom(ctx, ctx->typeTop - kEntryWords, ctx->dataUsed - EntryAtDepth(ctx, 0)->size)[0];
+  };
+  for (const Operands& c : cases) {
+    for (int opcode : {269, 270, 274, 275, 276, 277}) {
+      SCOPED_TRACE(std::string(c.what) + ", opcode " + std::to_string(opcode));
+      EXPECT_EQ(answer(c.x, c.y, opcode), answer(c.complexX, c.complexY, opcode));
+    }
+  }
+  for (const bool complex : {false, true}) {
+    test::TestEngine engine;
+    EXPECT_EQ(engine.Run(complex ? test::Matrix(1, 3, {1, 2, 3}, {0, 0, 0}) : test::Matrix(1, 3, {1, 2, 3})), kOk);
+    EXPECT_EQ(engine.Run(test::Matrix(3, 1, {1, 2, 3})), kOk);
+    EXPECT_EQ(engine.Run([](InterpContext* c) { return CallBuiltinOpcode(c, 274, 2, 1, 0); }), kIncompatibleSize);
   }
 }
 
