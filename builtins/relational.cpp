@@ -197,33 +197,6 @@ int CompareGeneral(InterpContext* ctx, Relation relation, bool exchange) {
   return kOk;
 }
 
-// --- Truth values -------------------------------------------------------------------
-
-// A double element is true when a part is nonzero; NaN counts as zero.
-bool NonzeroDouble(double v) { return v == v && v != 0; }
-
-// Elements [start, start + n) of an operand as truth values; a scalar gives
-// its one element.
-void ReadTruths(const Operand& o, int start, int n, uint8_t* out) {
-  const int first = start * o.step;
-  const int count = o.step ? n : 1;
-  if (o.code == ELEM_DOUBLE) {
-    const double* re = static_cast<const double*>(o.re) + first;
-    const double* im = o.im ? static_cast<const double*>(o.im) + first : nullptr;
-    for (int k = 0; k < count; ++k)
-      out[k] = NonzeroDouble(re[k]) || (im && NonzeroDouble(im[k]));
-    return;
-  }
-  const int width = o.code & 0x7F;
-  const auto* p = static_cast<const unsigned char*>(o.re) + int64_t{first} * width;
-  for (int k = 0; k < count; ++k)
-    out[k] = LoadIntegerElement(p + int64_t{k} * width, width, true) != 0;
-}
-
-}  // namespace
-
-namespace {
-
 // Real double matrices of one shape, or one of them 1-by-1 and neither
 // empty (v > 0, a == b, the masks of loops over small rows), compared where
 // they lie element by element: what CompareGeneral answers for them, without
@@ -257,6 +230,29 @@ bool CompareRealMatrices(InterpContext* ctx, Relation relation, bool exchange, i
   }
   DeleteValues(ctx, 1, 2);
   return true;
+}
+
+// --- Truth values -------------------------------------------------------------------
+
+// A double element is true when a part is nonzero; NaN counts as zero.
+bool NonzeroDouble(double v) { return v == v && v != 0; }
+
+// Elements [start, start + n) of an operand as truth values; a scalar gives
+// its one element.
+void ReadTruths(const Operand& o, int start, int n, uint8_t* out) {
+  const int first = start * o.step;
+  const int count = o.step ? n : 1;
+  if (o.code == ELEM_DOUBLE) {
+    const double* re = static_cast<const double*>(o.re) + first;
+    const double* im = o.im ? static_cast<const double*>(o.im) + first : nullptr;
+    for (int k = 0; k < count; ++k)
+      out[k] = NonzeroDouble(re[k]) || (im && NonzeroDouble(im[k]));
+    return;
+  }
+  const int width = o.code & 0x7F;
+  const auto* p = static_cast<const unsigned char*>(o.re) + int64_t{first} * width;
+  for (int k = 0; k < count; ++k)
+    out[k] = LoadIntegerElement(p + int64_t{k} * width, width, true) != 0;
 }
 
 }  // namespace
