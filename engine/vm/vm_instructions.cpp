@@ -498,38 +498,74 @@ constexpr int32_t kMostElementsInPlace = 256;
 
 namespace {
 
-// RealArraysInPlace once the operator is known to be the one the element
-// loop computes: `opcode` tells the matrix product and divisions apart.
-bool ArithmeticOfRealArrays(InterpContext* ctx, uint8_t path, uint32_t opcode) {
+// The two values on top when both are real double arrays of at most
+// kMostElementsInPlace elements, neither empty: their entries, which of them
+// is 1-by-1, and their elements (the upper's right above the lower's).
+struct RealOperandPair {
+  ValueEntry* lower;
+  const ValueEntry* upper;
+  bool lowerScalar, upperScalar;
+  double* below;
+  double* top;
+};
+[[gnu::always_inline]] inline bool ReadRealOperandPair(InterpContext* ctx, RealOperandPair* pair) {
   ValueEntry* const lower = EntryAtDepth(ctx, 1);
   const ValueEntry* const upper = EntryAtDepth(ctx, 0);
   if (lower->flags != VAL_REAL || upper->flags != VAL_REAL || lower->size < 1 || upper->size < 1 ||
       lower->size > kMostElementsInPlace || upper->size > kMostElementsInPlace)
     return false;
-  const bool lowerScalar = lower->size == 1 && lower->aux == 1;
-  const bool upperScalar = upper->size == 1 && upper->aux == 1;
-  if (lowerScalar == upperScalar) {
+  auto* const top = reinterpret_cast<double*>(DataStack(ctx) + ctx->dataUsed - upper->size);
+  *pair = {lower, upper, lower->size == 1 && lower->aux == 1, upper->size == 1 && upper->aux == 1,
+           top - lower->size, top};
+  return true;
+}
+
+// The answer of `op` on each pair of elements (a 1-by-1 operand paired with
+// every element of the other) written over the lower operand, from the
+// scalar's place on when it is the lower one: each element is read before
+// the one below it is written.
+template <typename Op>
+[[gnu::always_inline]] inline void OverElementPairs(const RealOperandPair& p, Op op) {
+  if (p.upperScalar) {
+    const double b = *p.top;
+    for (int32_t i = 0; i < p.lower->size; ++i) p.below[i] = op(p.below[i], b);
+  } else if (p.lowerScalar) {
+    const double a = *p.below;
+    for (int32_t i = 0; i < p.upper->size; ++i) p.below[i] = op(a, p.top[i]);
+  } else {
+    for (int32_t i = 0; i < p.lower->size; ++i) p.below[i] = op(p.below[i], p.top[i]);
+  }
+}
+
+// The answer OverElementPairs wrote takes the lower entry's place, the upper
+// value popped; a scalar below takes the array's shape.
+[[gnu::always_inline]] inline void KeepAnswerInLowerPlace(InterpContext* ctx, const RealOperandPair& p) {
+  const int32_t popped = p.lowerScalar ? 1 : p.upper->size;
+  if (p.lowerScalar) {
+    p.lower->size = p.upper->size;
+    p.lower->aux = p.upper->aux;
+  }
+  ctx->dataUsed -= popped;
+  ctx->typeTop -= kEntryWords;
+}
+
+// RealArraysInPlace once the operator is known to be the one the element
+// loop computes: `opcode` tells the matrix product and divisions apart.
+bool ArithmeticOfRealArrays(InterpContext* ctx, uint8_t path, uint32_t opcode) {
+  RealOperandPair p;
+  if (!ReadRealOperandPair(ctx, &p)) return false;
+  if (p.lowerScalar == p.upperScalar) {
     // Two scalars are the scalar path's; two arrays must agree in shape
     // and be no operands of a matrix product or division.
-    if (lowerScalar || lower->size != upper->size || lower->aux != upper->aux || opcode == OP_MTIMES ||
+    if (p.lowerScalar || p.lower->size != p.upper->size || p.lower->aux != p.upper->aux || opcode == OP_MTIMES ||
         opcode == OP_MRDIVIDE || opcode == OP_MLDIVIDE)
       return false;
-  } else if ((opcode == OP_MRDIVIDE && !upperScalar) || (opcode == OP_MLDIVIDE && !lowerScalar)) {
+  } else if ((opcode == OP_MRDIVIDE && !p.upperScalar) || (opcode == OP_MLDIVIDE && !p.lowerScalar)) {
     return false;  // a division by a matrix solves a system
   }
-  auto* const top = reinterpret_cast<double*>(DataStack(ctx) + ctx->dataUsed - upper->size);
-  auto* const below = top - lower->size;
   // The operator fixed at compile time in each loop, not chosen per element.
   auto overElements = [&](auto fixedPath) __attribute__((always_inline)) {
-    if (upperScalar) {
-      const double b = *top;
-      for (int32_t i = 0; i < lower->size; ++i) below[i] = ApplyArithmetic(fixedPath, below[i], b);
-    } else if (lowerScalar) {
-      const double a = *below;
-      for (int32_t i = 0; i < upper->size; ++i) below[i] = ApplyArithmetic(fixedPath, a, top[i]);
-    } else {
-      for (int32_t i = 0; i < lower->size; ++i) below[i] = ApplyArithmetic(fixedPath, below[i], top[i]);
-    }
+    OverElementPairs(p, [](double a, double b) { return ApplyArithmetic(decltype(fixedPath){}, a, b); });
   };
   switch (path) {
     case kHotPlus: overElements(std::integral_constant<uint8_t, kHotPlus>{}); break;
@@ -538,15 +574,7 @@ bool ArithmeticOfRealArrays(InterpContext* ctx, uint8_t path, uint32_t opcode) {
     case kHotDivide: overElements(std::integral_constant<uint8_t, kHotDivide>{}); break;
     default: overElements(std::integral_constant<uint8_t, kHotLeftDivide>{}); break;
   }
-  // The result takes the lower entry's place; a scalar below takes the
-  // array's shape.
-  const int32_t popped = lowerScalar ? 1 : upper->size;
-  if (lowerScalar) {
-    lower->size = upper->size;
-    lower->aux = upper->aux;
-  }
-  ctx->dataUsed -= popped;
-  ctx->typeTop -= kEntryWords;
+  KeepAnswerInLowerPlace(ctx, p);
   return true;
 }
 
@@ -571,43 +599,21 @@ bool RealScalarFormOverArray(InterpContext* ctx, const RealScalarForm& form) {
 }
 
 bool RealBinaryFormOverArrays(InterpContext* ctx, const RealScalarBinaryForm& form) {
-  ValueEntry* const lower = EntryAtDepth(ctx, 1);
-  const ValueEntry* const upper = EntryAtDepth(ctx, 0);
-  if (lower->flags != VAL_REAL || upper->flags != VAL_REAL || lower->size < 1 || upper->size < 1 ||
-      lower->size > kMostElementsInPlace || upper->size > kMostElementsInPlace)
-    return false;
-  const bool lowerScalar = lower->size == 1 && lower->aux == 1;
-  const bool upperScalar = upper->size == 1 && upper->aux == 1;
+  RealOperandPair p;
+  if (!ReadRealOperandPair(ctx, &p)) return false;
   // Two scalars are the scalar form's; two arrays must agree in shape.
-  if (lowerScalar == upperScalar && (lowerScalar || lower->size != upper->size || lower->aux != upper->aux))
+  if (p.lowerScalar == p.upperScalar &&
+      (p.lowerScalar || p.lower->size != p.upper->size || p.lower->aux != p.upper->aux))
     return false;
-  auto* const top = reinterpret_cast<double*>(DataStack(ctx) + ctx->dataUsed - upper->size);
-  auto* const below = top - lower->size;
-  const int32_t n = lowerScalar ? upper->size : lower->size;
   // Each pair asked first: one outside the domain leaves every element to
   // the builtin (its answer is complex).
   if (form.inside != nullptr) {
+    const int32_t n = p.lowerScalar ? p.upper->size : p.lower->size;
     for (int32_t i = 0; i < n; ++i)
-      if (!form.inside(lowerScalar ? *below : below[i], upperScalar ? *top : top[i])) return false;
+      if (!form.inside(p.lowerScalar ? *p.below : p.below[i], p.upperScalar ? *p.top : p.top[i])) return false;
   }
-  if (upperScalar) {
-    const double b = *top;
-    for (int32_t i = 0; i < n; ++i) below[i] = form.kernel(below[i], b);
-  } else if (lowerScalar) {
-    // From the scalar's place on: each element is read before the one
-    // below it is written.
-    const double a = *below;
-    for (int32_t i = 0; i < n; ++i) below[i] = form.kernel(a, top[i]);
-  } else {
-    for (int32_t i = 0; i < n; ++i) below[i] = form.kernel(below[i], top[i]);
-  }
-  const int32_t popped = lowerScalar ? 1 : upper->size;
-  if (lowerScalar) {
-    lower->size = upper->size;
-    lower->aux = upper->aux;
-  }
-  ctx->dataUsed -= popped;
-  ctx->typeTop -= kEntryWords;
+  OverElementPairs(p, form.kernel);
+  KeepAnswerInLowerPlace(ctx, p);
   return true;
 }
 
