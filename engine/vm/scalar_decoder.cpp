@@ -69,6 +69,19 @@ void ScalarDecoder::DecodeLoop() {
     if (jumps && at > 0 && at < at_.words && stepAtWord_[at] > k && stepAtWord_[at] < at_.steps)
       step.to = static_cast<int16_t>(stepAtWord_[at]);
   }
+  // The conditional jumps a `||` or `&&` passes count as they run; where
+  // they lie in a statement the run does not hold, no step counts them,
+  // and a pass that takes them counts more than all its steps: each such
+  // jump, taken at most once a pass, adds what it passes beyond the steps
+  // it goes over to the most a pass may count, which decides whether the
+  // next pass can reach the poll.
+  int mostCounted = at_.total;
+  for (int k = 0; k < at_.steps; ++k) {
+    const ScalarStep& step = run_->steps[k];
+    if (step.kind != kStepShortCircuit) continue;
+    const int overPassed = step.to >= 0 ? run_->steps[step.to - 1].counted - step.counted : at_.total - step.counted;
+    mostCounted += std::max(0, step.resumeCounted - overPassed);
+  }
   FoldFirstLine();
   const uint8_t first = run_->steps[0].kind;
   const uint8_t back = first == kStepRange       ? kStepLoopBackToRange
@@ -101,7 +114,7 @@ void ScalarDecoder::DecodeLoop() {
   run_->variableCount = static_cast<uint8_t>(at_.variables);
   run_->containerCount = static_cast<uint8_t>(at_.containers);
   run_->room = static_cast<uint8_t>(at_.room);
-  run_->mostCounted = static_cast<uint16_t>(at_.total);
+  run_->mostCounted = static_cast<uint16_t>(mostCounted);
   run_->firstJump = at_.firstJump;
   run_->lastJump = at_.lastJump;
   run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);

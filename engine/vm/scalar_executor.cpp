@@ -668,6 +668,10 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // takes off what the steps it passes over count.
   int passStart = pollCount;
   int skipped = 0;
+  // A poll comes after the instruction that brings the count to the poll
+  // limit and one more: after the cycle start that polls, the count starts
+  // again from 0.
+  const int pollAt = setting.skipLimit + 2;
   const ScalarStep* step = run.steps;
   if constexpr (!kLoop) {
     // The call itself counts first; the caller made sure it goes straight on.
@@ -1169,6 +1173,17 @@ short_circuit:
     OXE_NEXT_STEP();
   }
   // The jumps it passes ran as well.
+  if constexpr (kEntry == Entry::kLoop) {
+    // A poll among them, or right after them, comes before the landing's
+    // first instruction, which may be a line marker that no count reaches:
+    // the instructions take the condition again from its statement's start
+    // (it changed nothing), and meet the poll where it falls.
+    if (table == kWatchedSteps && passStart + step->counted + step->resumeCounted - skipped >= pollAt) {
+      const auto k = step - run.steps;
+      result = {run.site + run.statementStart[k], passStart + run.statementCounted[k] - skipped};
+      goto finish;
+    }
+  }
   skipped -= step->resumeCounted;
   goto jump;
 branch:
@@ -1244,10 +1259,6 @@ watch:
     __builtin_unreachable();
   } else {
     const auto k = step - run.steps;
-    // A poll comes after the instruction that brings the count to the
-    // poll limit and one more: after the cycle start that polls, the count
-    // starts again from 0.
-    const int pollAt = setting.skipLimit + 2;
     if (passStart + run.pollSure[k] - skipped < pollAt) {
       if (passStart + step->counted - skipped < pollAt) goto* kSteps[step->kind];
       // The poll comes after an instruction of the step that may fail or
@@ -1256,9 +1267,8 @@ watch:
       result = {run.site + run.statementStart[k], passStart + run.statementCounted[k] - skipped};
       goto finish;
     }
-    // The poll comes within the instructions the step surely completes
-    // (or came among the conditional jumps a `||` or `&&` passed on its way
-    // here, which change nothing either): the host is asked now, with the
+    // The poll comes within the instructions the step surely completes:
+    // the host is asked now, with the
     // variables where the instructions keep them. It answers as it would
     // there, and the count goes on as after that poll.
     writeBack();

@@ -459,6 +459,21 @@ std::vector<std::string> PolledLoops() {
       // a list.
       "s = 0;\nfor i = 1:900\n  s = s + (i > 3) + i^2 - 2 * (s > 1e6);\nend",
       "x = 1:10; c = {1, 2, 3}; s = 0;\nfor i = 1:900\n  s = s + length(x) + size(x, 2) + c{mod(i, 3) + 1};\nend",
+      // A `||` or `&&` whose answer passes the conditional jumps after it
+      // to land on the next line's marker, the poll falling among them.
+      "a = [1 2]; s = 1; b = 2.5; t = 0;\nfor i = 1:700\n  if 0 == i && s == 2 && b == 3, t = a(1); end\n  t = a(2); s = s - 1;\nend",
+      "a = [1 2]; s = 1; b = 2.5; t = 0;\nfor i = 1:700\n  if 0 == i && s == 2 && b == 3, t = a(1); end\n  t = a(2); s = s - t;\nend",
+      "s = 1; b = 2.5; k = 0;\nfor i = 1:700\n  if 0 == i && s == 2 && b == 3, s = s + 1; end\n  s = s - 1; k = k + 1;\nend",
+      "s = 1; b = 2.5; k = 0;\nfor i = 1:700\n  if 0 == i && s == 2 && b == 3 && k < 0\n    s = s + 1;\n  end\n  s = s - 1;\n  k = k + 1;\nend",
+      "s = 1; b = 2.5;\nfor i = 1:700\n  if i > 0 || s == 2 || b == 3, s = s + 1; end\n  s = s - 1;\nend",
+      "s = 1; b = 2.5;\nfor i = 1:700\n  if 0 == i && s == 2 || b == 3, s = s + 1; end\n  s = s - 1;\nend",
+      // The same where the jumps it passes lie in a statement the run does
+      // not hold (a logical compared with a number), which no step counts:
+      // a pass that takes them counts more than its steps.
+      "s = 1; b = 2.5; k = 0;\nfor i = 1:700\n  if 0 == i && s == 2 && b == 3, s = ~s; s = ~s; end\n  s = ~s; s = ~s; k = k + 1;\nend",
+      "s = 1; b = 2.5;\nfor i = 1:700\n  if 0 == i && s == 2, s = ~s; end\n  s = s - 1;\nend",
+      "s = true; b = 2.5; k = 0;\nfor i = 1:700\n  if 0 == i && s == 2 && s == 3 && s == 4 && s == 5 && s == 6 && b == 3, k = 1; end\n  k = k + 1;\nend\ns = k;",
+      "s = true; b = 2.5; k = 0;\nfor i = 1:700, if 0 == i && s == 2 && s == 3 && s == 4 && s == 5 && s == 6 && b == 3, k = 1; end, k = k + 1; end, s = k;",
   };
   // Loops whose last pass ends at each place before and after a poll.
   for (int n = 66; n <= 78; ++n) {
