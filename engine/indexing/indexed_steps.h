@@ -60,15 +60,22 @@ inline bool RoomForIndexedStep(const InterpContext* ctx) {
 // a(k) at the reference push at `at`, the commonest indexing there is, which
 // the loop tries before RunIndexedStep: one subscript, a variable holding a
 // real scalar or a literal, read from a real matrix in the variable's own
-// block, its element pushed. The same room is asked as the general step
-// asks (the instructions' pushes on the way), so that a stack near its end
-// fails where the instructions would; anything else is the general step's
-// (an `end`, a sum, another shape or class, a global's link, a subscript
-// out of range or no whole number).
+// block. The element is found, not yet pushed: the loop pushes it, or
+// stores it straight into the variable a store right after names (y = v(k)).
+// The same room is asked as the general step asks (the instructions' pushes
+// on the way), so that a stack near its end fails where the instructions
+// would, and the push cannot; anything else is the general step's (an
+// `end`, a sum, another shape or class, a global's link, a subscript out of
+// range or no whole number).
 inline constexpr int kElementReadWords = 4;  // the read: its opcode, the count of subscripts and two flags
-[[gnu::always_inline]] inline IndexedStepResult ReadRealElement(InterpContext* ctx, int frame, const int16_t* at,
-                                                                const int16_t* end, int mostCounted) {
-  constexpr IndexedStepResult kNothing{};
+struct RealElementRead {
+  int words = 0;    // the code words done; 0: nothing done
+  int counted = 0;  // the instructions among them that count toward the break poll
+  double value = 0;
+};
+[[gnu::always_inline]] inline RealElementRead FindRealElement(InterpContext* ctx, int frame, const int16_t* at,
+                                                              const int16_t* end, int mostCounted) {
+  constexpr RealElementRead kNothing{};
   const int16_t* p = at + 2;
   if (end - p < 1 + kElementReadWords) return kNothing;
   double k;
@@ -107,11 +114,10 @@ inline constexpr int kElementReadWords = 4;  // the read: its opcode, the count 
       kElementHeaderUnits + int64_t{record.size} > (header & kHeapSizeMask))
     return kNothing;
   if (!(k >= 1 && k <= double(record.size)) || !WholeWithinRange(k)) return kNothing;
-  if (!RoomForIndexedStep(ctx)) return kNothing;
-  double x;
-  std::memcpy(&x, cells + kElementHeaderUnits + static_cast<int64_t>(k) - 1, sizeof x);
-  if (PushScalarInPlace(ctx, x) != kOk) return kNothing;
-  return {static_cast<int>(p + kElementReadWords - at), counted};
+  if (!RoomForIndexedStep(ctx)) return kNothing;  // the push's room among the rest
+  RealElementRead read{static_cast<int>(p + kElementReadWords - at), counted};
+  std::memcpy(&read.value, cells + kElementHeaderUnits + static_cast<int64_t>(k) - 1, sizeof read.value);
+  return read;
 }
 
 // At the reference push at `at` (whose words up to `end` are the segment's)

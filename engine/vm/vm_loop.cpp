@@ -797,19 +797,23 @@ int Run(RunState& run) {
   // break poll.
   hot_indexing: {
     if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE) {
-      const IndexedStepResult read = ReadRealElement(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1);
+      const RealElementRead read = FindRealElement(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1);
       if (read.words != 0) {
         ip += read.words - 1;
         // The store after the read (y = v(k)), when it would have gone
-        // straight on: its fast path's work, without its dispatch; both
-        // count.
+        // straight on: the element written where its fast path would have
+        // written it, without going through the stack or the store's
+        // dispatch; both count.
         if (reinterpret_cast<intptr_t>(ip) <= roomyUpTo && Unsigned(*ip) == OP_STORE &&
-            pollCount + read.counted <= skipLimit &&
-            StoreTopRealScalar(ctx, variables(), ip[1])) {
-          ip += 2;
-          pollCount += read.counted + 1;
-          OXE_DISPATCH();
+            pollCount + read.counted <= skipLimit) {
+          if (unsigned char* const target = ScalarStoreTarget(ctx, variables(), ip[1])) {
+            WriteScalarAt(target, read.value);
+            ip += 2;
+            pollCount += read.counted + 1;
+            OXE_DISPATCH();
+          }
         }
+        PushScalarInPlace(ctx, read.value);  // the read found room for it
         pollCount += read.counted;
         OXE_DISPATCH();
       }
