@@ -1173,19 +1173,25 @@ short_circuit:
     OXE_NEXT_STEP();
   }
   // The jumps it passes ran as well.
-  if constexpr (kEntry == Entry::kLoop) {
-    // A poll among them, or right after them, comes before the landing's
-    // first instruction, which may be a line marker that no count reaches:
-    // the instructions take the condition again from its statement's start
-    // (it changed nothing), and meet the poll where it falls.
-    if (table == kWatchedSteps && passStart + step->counted + step->resumeCounted - skipped >= pollAt) {
-      const auto k = step - run.steps;
-      result = {run.site + run.statementStart[k], passStart + run.statementCounted[k] - skipped};
-      goto finish;
-    }
-  }
   skipped -= step->resumeCounted;
   goto jump;
+short_circuit_near_poll:
+  __attribute__((unused));  // reached from the watch of a loop's steps only
+  if constexpr (kEntry != Entry::kLoop) {
+    __builtin_unreachable();
+  } else {
+    // The same where a poll would come among the jumps it passes, or right
+    // after them: before the landing's first instruction, which may be a
+    // line marker that no count reaches. When it decides, the instructions
+    // take the condition again from its statement's start (it changed
+    // nothing) and meet the poll where it falls.
+    if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {
+      OXE_NEXT_STEP();
+    }
+    const auto k = step - run.steps;
+    result = {run.site + run.statementStart[k], passStart + run.statementCounted[k] - skipped};
+    goto finish;
+  }
 branch:
   if constexpr (!kLoop) __builtin_unreachable();
   if (CompareReals(step->comparison, values[step->left], values[step->right]) != step->jumpWhenTrue) {
@@ -1260,7 +1266,11 @@ watch:
   } else {
     const auto k = step - run.steps;
     if (passStart + run.pollSure[k] - skipped < pollAt) {
-      if (passStart + step->counted - skipped < pollAt) goto* kSteps[step->kind];
+      if (passStart + step->counted - skipped < pollAt) {
+        if (step->kind == kStepShortCircuit && passStart + step->counted + step->resumeCounted - skipped >= pollAt)
+          goto short_circuit_near_poll;
+        goto* kSteps[step->kind];
+      }
       // The poll comes after an instruction of the step that may fail or
       // leave the loop: the instructions meet it from the step's statement
       // on.
