@@ -109,6 +109,10 @@ void AddScalarFunctions(TestEngine& engine) {
       {"band", "function y = band(x, a, b)\n  if x > a && x < b\n    y = 1;\n  elseif x == a || x == b || x == -1\n"
                "    y = 2;\n  else\n    y = 0;\n  end\n"},
       {"mixedsc", "function y = mixedsc(x)\n  if x > 0 && x < 5 || x == -3, y = 1; else, y = 0; end\n"},
+      // A chain whose answer passes jumps that lie among others the tier
+      // reads, and a line marker after them.
+      {"chainline", "function y = chainline(x)\n  f = x > 3;\n  if x == 0 && f == 2 && x < 5 && x > -9\n    y = 1;\n"
+                    "  end\n  y = x + 1;\n"},
       // Conditions of &, | and ~ of comparisons.
       {"landnot", "function y = landnot(x)\n  if x > 2 & x < 9 | ~(x > 0), y = 1; else, y = 0; end\n"},
       {"andor", "function y = andor(x)\n  if (x > 2 & x < 9) || x == -1\n    y = 1;\n  elseif ~(x < 0) && x > 20\n"
@@ -566,7 +570,7 @@ BrokenRun RunWithBreakAt(const std::string& text, int k, bool frameless) {
   // The functions are read and their names resolved before the polls are
   // counted.
   EXPECT_EQ(session.Run("fib(3); deep(3); twice(1); callsmix(1); kernels(1); absinc(1); maxinc(1); guarded(1); "
-                        "armed(1); nested(1, 0); band(1, 0, 2); inrange(1); mixedsc(1);").status, kOk);
+                        "armed(1); nested(1, 0); band(1, 0, 2); inrange(1); mixedsc(1); chainline(1);").status, kOk);
   BreakAt poll{k};
   engine.setBreakPoll(&BreakAt::Poll, &poll);
   SetScalarCallsEnabled(frameless);
@@ -599,6 +603,7 @@ TEST(ScalarCalls, ABreakAtEveryPollLandsWhereTheInstructionsLandIt) {
       "s = 0; for i = 1:300, s = s + band(mod(i, 11), 3, 7) + inrange(mod(i, 10)) + mixedsc(mod(i, 9) - 4); end, "
       "disp(s)",
       "s = 0; for i = 1:300, s = s + landnot(mod(i, 13) - 3) + andor(mod(i, 25) - 2); end, disp(s)",
+      "s = 0; for i = 1:300, s = s + chainline(mod(i, 7) - 3) + chainline(i); end, disp(s)",
       // Several outputs asked for, by the loop's own call steps and by a
       // function with frames.
       "s = 0; for i = 1:300, [q, r] = divmod(i * 7, 9); [a, b] = asked(i); s = s + q - r + a * b + callsdivmod(i); "
