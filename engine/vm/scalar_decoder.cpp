@@ -71,10 +71,10 @@ void ScalarDecoder::DecodeLoop() {
   }
   // The conditional jumps a `||` or `&&` passes count as they run; where
   // they lie in a statement the run does not hold, no step counts them,
-  // and a pass that takes them counts more than all its steps: each such
-  // jump, taken at most once a pass, adds what it passes beyond the steps
-  // it goes over to the most a pass may count, which decides whether the
-  // next pass can reach the poll.
+  // and a pass that takes them counts more than all its steps. Each `||`
+  // and `&&` decides at most once a pass: what it passes beyond what the
+  // steps it goes over count is added to the most a pass may count, which
+  // decides whether the next pass can reach the poll.
   int mostCounted = at_.total;
   for (int k = 0; k < at_.steps; ++k) {
     const ScalarStep& step = run_->steps[k];

@@ -1278,9 +1278,9 @@ watch:
       goto finish;
     }
     // The poll comes within the instructions the step surely completes:
-    // the host is asked now, with the
-    // variables where the instructions keep them. It answers as it would
-    // there, and the count goes on as after that poll.
+    // the host is asked now, with the variables where the instructions
+    // keep them. It answers as it would there, and the count goes on as
+    // after that poll.
     writeBack();
     called = true;  // the machine forgets what it knew of the frames, as after its own poll
     resolved.function = nullptr;
