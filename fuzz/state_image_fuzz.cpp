@@ -324,6 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FrameworkContext* ctx = fresh.host.framework();
   Check(CheckVariableStore(FrameworkVariableStore(ctx)));
+  Check(StoredValuesAreSound(FrameworkVariableStore(ctx)));
   for (int32_t k = 0; k < fresh.host.framework()->instanceCount; ++k) {
     const int32_t id = InstanceRecordAt(fresh.host.framework(), k)->id;
     fresh.host.RedrawInstance(id);

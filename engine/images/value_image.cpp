@@ -4,6 +4,7 @@
 
 #include "engine/context.h"
 #include "engine/status.h"
+#include "engine/values/value_check.h"
 #include "engine/values/values.h"
 
 namespace oxe {
@@ -21,6 +22,15 @@ int CopyValueOut(InterpContext* ctx, int depth, void* buffer) {
   std::memmove(out + sizeof header, PayloadAtDepth(ctx, depth), 8 * size_t(entry->size));
   std::memcpy(out, &header, sizeof header);
   return kOk;
+}
+
+bool ValueImageIsSound(const void* image, int64_t units) {
+  if (units < kValueImageHeaderUnits) return false;
+  ValueImage header;
+  std::memcpy(&header, image, sizeof header);
+  if (header.size < 0 || int64_t{header.size} > units - kValueImageHeaderUnits) return false;
+  return ValueLayoutIsSound(header.flags, header.size, header.aux,
+                            static_cast<const unsigned char*>(image) + sizeof header);
 }
 
 int PushValueCopy(InterpContext* ctx, const void* image) {

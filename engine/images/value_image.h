@@ -31,5 +31,10 @@ int CopyValueOut(InterpContext* ctx, int depth, void* buffer);
 // Pushes the value an image holds; 1 or 3 without room, the stacks being
 // unchanged then.
 int PushValueCopy(InterpContext* ctx, const void* image);
+// Whether the `units` units at `image` begin with the image of one value
+// laid out as its kind requires (ValueLayoutIsSound), its payload inside
+// them: for images read from outside (a saved store of variables), which
+// the pushes above take as they are.
+bool ValueImageIsSound(const void* image, int64_t units);
 
 }  // namespace oxe

@@ -55,6 +55,10 @@ class Checker {
 
   const char* error() const { return error_; }
 
+  bool CheckOneValue(int32_t flags, int32_t size, int32_t aux, const unsigned char* payload) {
+    return CheckValue(flags, size, aux, payload, 0);
+  }
+
  private:
   [[gnu::format(printf, 2, 3)]] bool Bad(const char* format, ...) {
     // The message may quote the one it replaces.
@@ -359,5 +363,10 @@ std::string CheckValueStacks(InterpContext* ctx) {
 }
 
 bool ValueStacksAreSound(InterpContext* ctx) { return Checker(ctx).Run(); }
+
+bool ValueLayoutIsSound(int32_t flags, int32_t size, int32_t aux, const void* payload) {
+  // The checks of a value read no context.
+  return Checker(nullptr).CheckOneValue(flags, size, aux, static_cast<const unsigned char*>(payload));
+}
 
 }  // namespace oxe

@@ -6,6 +6,7 @@
 // it never changes the context.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace oxe {
@@ -18,5 +19,10 @@ std::string CheckValueStacks(InterpContext* ctx);
 // The same walk as a plain answer, for stacks read from outside: it takes no
 // memory but its own few words on the call stack.
 bool ValueStacksAreSound(InterpContext* ctx);
+
+// The same checks of one value, {flags, size, aux} and its `size` units of
+// payload at `payload`, laid out as its kind requires: for a value read from
+// outside before it is pushed.
+bool ValueLayoutIsSound(int32_t flags, int32_t size, int32_t aux, const void* payload);
 
 }  // namespace oxe

@@ -417,7 +417,9 @@ int ReadAreas(Restore& restore, const StateImageHeader& h) {
     return kInit;
   StoreChannel channel{nullptr, source.read, source.user};
   const StoreImageSizes sizes{h.storeHeadBytes, h.storeDataCells, h.storeEntries};
-  if (LoadVariableStore(FrameworkVariableStore(ctx), sizes, &ReadStorePart, &channel) != 0) return kInit;
+  if (LoadVariableStore(FrameworkVariableStore(ctx), sizes, &ReadStorePart, &channel) != 0 ||
+      !StoredValuesAreSound(FrameworkVariableStore(ctx)))
+    return kInit;
 
   ctx->nextInstanceId = h.nextInstanceId;
   ctx->currentInstance = h.currentInstance;

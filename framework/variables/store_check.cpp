@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/distinct_values.h"
+#include "engine/images/value_image.h"
 #include "framework/variables/store_layout.h"
 #include "framework/variables/variable_store.h"
 
@@ -117,6 +118,17 @@ bool CountsAreSound(const uint8_t* store) {
 
 bool CheckVariableStore(const uint8_t* store) {
   return LayoutIsSound(*store::Header(store)) && HeapIsSound(store) && DirectoryIsSound(store) && CountsAreSound(store);
+}
+
+bool StoredValuesAreSound(const uint8_t* store) {
+  bool sound = true;
+  store::ForEachHandle(const_cast<uint8_t*>(store), [&](int32_t& handle) {  // visited, never written
+    if (handle < 0 || !sound) return;
+    const StoreBlockHeader* block = store::Block(store, handle);
+    // A block of no cells holds the empty matrix.
+    sound = block->cells == 0 || ValueImageIsSound(block + 1, block->cells);
+  });
+  return sound;
 }
 
 }  // namespace oxe

@@ -181,4 +181,10 @@ int LoadVariableStore(uint8_t* area, const StoreImageSizes& sizes, StoreReader r
 // from the process heap.
 bool CheckVariableStore(const uint8_t* store);
 
+// Whether every value the store holds is the image of one value laid out as
+// its kind requires (ValueImageIsSound). The store keeps values as bytes it
+// does not read; a store read from a state image holds bytes from outside,
+// which the handlers would push as they are.
+bool StoredValuesAreSound(const uint8_t* store);
+
 }  // namespace oxe

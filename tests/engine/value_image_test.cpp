@@ -124,6 +124,9 @@ TEST(ValueImage, EveryKindOfValueRoundTrips) {
     EXPECT_EQ(header[2], original.aux);
     EXPECT_EQ(header[3], 0);
     EXPECT_EQ(std::vector<uint64_t>(image.begin() + 2, image.end()), original.payload);
+    // Read back from outside, it is sound whole, and not when cut short.
+    EXPECT_TRUE(ValueImageIsSound(image.data(), int64_t(image.size())));
+    if (original.size > 0) EXPECT_FALSE(ValueImageIsSound(image.data(), int64_t(image.size()) - 1));
 
     DeleteValues(ctx, 0, 1);
     ASSERT_TRUE(engine.Grow(0));  // the block moves
@@ -179,6 +182,41 @@ TEST(ValueImage, AnImageOfNegativeSizeIsRefused) {
   const test::StackSnapshot before(ctx);
   EXPECT_EQ(PushValueCopy(ctx, bad), kIllegal);
   EXPECT_EQ(before.Differences(ctx), "");
+}
+
+// Images read from outside that no value of their kind lays out so are
+// refused before anything pushes them: a matrix whose columns do not divide
+// its units would have its reader take more elements than it holds.
+TEST(ValueImage, AnImageNoValueLaysOutIsUnsound) {
+  struct Row {
+    const char* what;
+    std::vector<int32_t> words;  // the header's four words, then the payload's
+  };
+  const Row rows[] = {
+      {"fewer units than a header", {VAL_REAL, 0}},
+      {"a payload past the units", {VAL_REAL, 2, 1, 0, 0, 0}},
+      {"a negative size", {VAL_REAL, -1, 1, 0}},
+      {"one unit of 145 columns", {VAL_REAL, 1, 145, 0, 0, 0}},
+      {"three units of two columns", {VAL_REAL, 3, 2, 0, 0, 0, 0, 0, 0, 0}},
+      {"negative columns", {VAL_REAL, 1, -1, 0, 0, 0}},
+      {"units and no columns", {VAL_REAL, 1, 0, 0, 0, 0}},
+      {"no units and columns", {VAL_REAL, 0, 3, 0}},
+      {"a complex unit of one column", {VAL_COMPLEX, 1, 1, 0, 0, 0}},
+      {"a typed array of 3 by 3 bytes in one unit",
+       {VAL_BLOB, 2, BLOB_ARRAY, 0, ELEM_UINT8, 2, 3, 3, 0, 0}},
+      {"a list element past its list", {VAL_LIST, 2, LIST_PLAIN, 0, VAL_REAL, 5, 1, 0}},
+      {"an unknown kind", {99, 0, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    std::vector<uint64_t> image((row.words.size() + 1) / 2, 0);
+    std::memcpy(image.data(), row.words.data(), 4 * row.words.size());
+    EXPECT_FALSE(ValueImageIsSound(image.data(), int64_t(image.size()))) << row.what;
+  }
+  // The same units as a sound row of three and a 3x1 column.
+  const int32_t row3[] = {VAL_REAL, 3, 3, 0, 0, 0, 0, 0, 0, 0};
+  const int32_t column3[] = {VAL_REAL, 3, 1, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(ValueImageIsSound(row3, 5));
+  EXPECT_TRUE(ValueImageIsSound(column3, 5));
 }
 
 // A variable's value lives in a heap block as its image. The reset keeps the

@@ -445,6 +445,23 @@ int16_t* HandlerCodeWords(Image& image, int32_t kind) {
   return image.At<int16_t>(kRecordField, 4 * HandlerCode(image, kind) + sizeof(ValueImage));
 }
 
+// The image of the first stored real scalar in the saved store's heap: its
+// blocks, each a header of two words and its cells, one after another.
+ValueImage* FirstStoredScalar(Image& image) {
+  std::string& heap = image.fields.at(kStoreHeapField);
+  for (size_t at = 0; at + sizeof(StoreBlockHeader) <= heap.size();) {
+    StoreBlockHeader block;
+    std::memcpy(&block, heap.data() + at, sizeof block);
+    auto* value = reinterpret_cast<ValueImage*>(heap.data() + at + sizeof block);
+    if (block.count >= 1 && block.cells >= 3 && value->flags == VAL_REAL && value->size == 1 && value->aux == 1)
+      return value;
+    at += sizeof block + 8 * size_t(block.cells);
+  }
+  ADD_FAILURE() << "no stored scalar";
+  static ValueImage none;
+  return &none;
+}
+
 TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplications) {
   const auto header = [](std::function<void(StateImageHeader&)> edit) {
     return [edit](Image& image) { EditHeader(image, edit); };
@@ -518,6 +535,10 @@ TEST(StateImage, EachCorruptionIsRefusedAndLeavesAnEmptyFrameworkThatLoadsApplic
          i.At<StoreEntryHead>(kStoreHeadField, sizeof(StoreHeader))->variableCount = 1 << 20;
        },
        kInit},
+      // The draw handler would join it as a row of 145 elements.
+      {"a stored value of one unit and 145 columns", [](Image& i) { FirstStoredScalar(i)->aux = 145; }, kInit},
+      {"a stored value of a negative size", [](Image& i) { FirstStoredScalar(i)->size = -1; }, kInit},
+      {"a stored value of an unknown kind", [](Image& i) { FirstStoredScalar(i)->flags = 99; }, kInit},
       {"a plot field one byte short", [](Image& i) { i.fields[kPlotField].pop_back(); }, kInit},
       {"a record field of one word more", [](Image& i) { i.fields[kRecordField] += "xxxx"; }, kInit},
   };
