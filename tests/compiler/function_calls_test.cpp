@@ -160,6 +160,32 @@ TEST_F(ExtensionCalls, TheInstructionFindsItsRecordAcrossTables) {
   }
 }
 
+// A function's record is called with at least the inputs it reads, as the
+// compiler calls it: an instruction asking fewer (code read from outside)
+// is refused before the record runs; more, and any count for a hook, go on.
+const ExtFunctionRecord kCountedTable[] = {
+    {&Record<0>, 0, 0, "twoormore", 2, 3, 1, 3},
+    {AsExtFn(&GenericHook), 0, 0, "+genericFun", 2, 0, 0, 0},
+    {},
+};
+
+TEST_F(ExtensionCalls, AFunctionsRecordIsNotCalledWithFewerInputsThanItReads) {
+  ASSERT_EQ(engine_.Run([](InterpContext* c) { return AddExtensionTable(c, kCountedTable, false); }), kOk);
+  const int function = Opcode(2, 0), hook = Opcode(2, 1);
+  struct Case {
+    int opcode, nargin, status;
+  } const cases[] = {
+      {function, 0, kIncorrectNargin}, {function, 1, kIncorrectNargin}, {function, 2, kOk},
+      {function, 3, kOk},              {hook, 0, kOk},                  {hook, 1, kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.opcode) + " with " + std::to_string(c.nargin));
+    seen = {};
+    EXPECT_EQ(CallExtensionInstruction(ctx(), c.opcode, c.nargin, 1), c.status);
+    EXPECT_EQ(seen.calls, c.status == kOk ? 1 : 0);
+  }
+}
+
 TEST_F(ExtensionCalls, OpcodesBeyondTheRecordsAreNotSupported) {
   EXPECT_EQ(Call(Opcode(1, 5), false), kNotSupported);
   EXPECT_EQ(Call(OP_RESERVED, false), kNotSupported);
