@@ -118,7 +118,9 @@ void WalkPlaneOfWidth(int width, Step* steps, int count, int64_t total, const un
 int ReadIndexedArray(InterpContext* ctx, const ArrayView& array, int n, int mask,
                      int32_t* badIndex) {
   if (badIndex) *badIndex = -1;
-  if (n > kMaxIndexPositions) return kBadDim;
+  // No code the compiler makes reads an array by no index (`x()` is a call):
+  // the selection below has at least one position.
+  if (n < 1 || n > kMaxIndexPositions) return kBadDim;
   int m = 0;
   for (int k = 0; k < n; ++k) m += (mask >> k & 1) == 0;
   // The work areas go below the index arguments.

@@ -543,6 +543,10 @@ TEST(ReadIndexedArray, Table) {
       {"out of range", row, {Int32({1, 1}, {4})}, 1, 0, 29, {{}, {}, {}}},
       {"wrong number of indices", test::Doubles({2, 2, 2}, {1, 2, 3, 4, 5, 6, 7, 8}),
        {Int32({1, 1}, {1}), Int32({1, 1}, {1})}, 2, 0, 32, {{}, {}, {}}},
+      // No code the compiler makes reads by no index; code read from outside
+      // may, with mask bits past its positions.
+      {"no index", row, {}, 0, 0, kBadDim, {{}, {}, {}}},
+      {"no index, colon bits past it", row, {}, 0, 67, kBadDim, {{}, {}, {}}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
