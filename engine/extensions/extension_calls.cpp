@@ -71,10 +71,12 @@ int CallExtensionInstruction(InterpContext* ctx, int opcode, int nargin, int nar
   if (record.classWord > 0) return kWrongTypeBuiltin;
   const bool callable = StartsFunctionName(static_cast<unsigned char>(record.name[0]));
   if (!callable && !IsGenericHook(record.name)) return kIllegal;
-  // The compiler calls a function's record with at least the inputs it
-  // reads; code read from outside (an image's handlers) may ask fewer, and
-  // the record would read values that are not there.
-  if (callable && nargin < record.minInputs) return kIncorrectNargin;
+  // The compiler calls a function's record with as many inputs as the
+  // record takes (from kAnyCount on, any number); code read from outside (an
+  // image's handlers) may ask others, and the record would read values that
+  // are not there, or more than it keeps room for.
+  if (callable && (nargin < record.minInputs || (record.maxInputs < kAnyCount && nargin > record.maxInputs)))
+    return kIncorrectNargin;
   // A placeholder of a library that is not built has no function.
   if (record.function == nullptr) return kNotSupported;
   ctx->runningClassKey = ClassKeyOf(at);

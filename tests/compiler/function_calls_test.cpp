@@ -160,23 +160,27 @@ TEST_F(ExtensionCalls, TheInstructionFindsItsRecordAcrossTables) {
   }
 }
 
-// A function's record is called with at least the inputs it reads, as the
-// compiler calls it: an instruction asking fewer (code read from outside)
-// is refused before the record runs; more, and any count for a hook, go on.
+// A function's record is called with as many inputs as it takes, as the
+// compiler calls it: an instruction asking others (code read from outside)
+// is refused before the record runs; a record of any number takes any, and
+// a hook any count.
 const ExtFunctionRecord kCountedTable[] = {
-    {&Record<0>, 0, 0, "twoormore", 2, 3, 1, 3},
+    {&Record<0>, 0, 0, "twoorthree", 2, 3, 1, 3},
+    {&Record<1>, 0, 0, "oneormore", 1, kAnyCount, 1, 3},
     {AsExtFn(&GenericHook), 0, 0, "+genericFun", 2, 0, 0, 0},
     {},
 };
 
-TEST_F(ExtensionCalls, AFunctionsRecordIsNotCalledWithFewerInputsThanItReads) {
+TEST_F(ExtensionCalls, AFunctionsRecordIsCalledWithTheInputsItTakes) {
   ASSERT_EQ(engine_.Run([](InterpContext* c) { return AddExtensionTable(c, kCountedTable, false); }), kOk);
-  const int function = Opcode(2, 0), hook = Opcode(2, 1);
+  const int function = Opcode(2, 0), any = Opcode(2, 1), hook = Opcode(2, 2);
   struct Case {
     int opcode, nargin, status;
   } const cases[] = {
       {function, 0, kIncorrectNargin}, {function, 1, kIncorrectNargin}, {function, 2, kOk},
-      {function, 3, kOk},              {hook, 0, kOk},                  {hook, 1, kOk},
+      {function, 3, kOk},              {function, 4, kIncorrectNargin}, {any, 0, kIncorrectNargin},
+      {any, 1, kOk},                   {any, 200, kOk},                 {hook, 0, kOk},
+      {hook, 5, kOk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.opcode) + " with " + std::to_string(c.nargin));
