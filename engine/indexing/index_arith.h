@@ -87,9 +87,9 @@ int ExtractCellElements(InterpContext* ctx, int sourceDepth, int positionsDepth,
 
 // --- Reading arrays ---------------------------------------------------------------
 // Reads array(indices): the n index positions (1 to kMaxIndexPositions;
-// kBadDim otherwise) above the value lie on top; on success the new array replaces
-// them and the value below stays. On failure the stack is as on entry and
-// sel->badIndex names a position out of range.
+// kBadDim otherwise) above the value lie on top; on success the new array
+// replaces them and the value below stays. On failure the stack is as on
+// entry and sel->badIndex names a position out of range.
 int ReadIndexedArray(InterpContext* ctx, const ArrayView& array, int n, int mask,
                      int32_t* badIndex);
 
