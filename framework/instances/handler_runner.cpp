@@ -186,6 +186,7 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, int
   ctx->cancelRequested = 0;
 
   const int32_t outputs = handler.outputs;
+  const StackMark before(ictx);
   const uint8_t outerQuiet = ctx->plotShortageQuiet;
   ctx->plotShortageQuiet = run.retry ? 1 : 0;
   ctx->shortageNoted = 0;
@@ -223,6 +224,11 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, int
     RecordErrorLocation(ictx, status, -1);
     PrintError(ictx, status, true);
   }
+  // A handler's run leaves its outputs and nothing else: code read from
+  // outside may leave other words (a frame) above its start, which no
+  // output is to be taken from.
+  const bool strayWords = status == 0 && ictx->typeTop != before.typeTop + kEntryWords * outputs;
+  if (strayWords) status = kIllegal;
   if (status == kDebugging) {
     WriteToFd(ictx, 2, "Cannot step in VZ handlers.", -1);
     WriteNewlineToFd(ictx, 2);
@@ -237,6 +243,7 @@ int Attempt(FrameworkContext** holder, const HandlerRun& run, bool* noRetry, int
     WriteNewlineToFd(ictx, 2);
   }
   if (status != 0) UnwindFrames(ictx, -1);
+  if (strayWords && ictx->typeTop > before.typeTop) before.Restore(ictx);
   if (run.rememberSubplot) ctx->cursorSubplot = ctx->actionSubplot;
   if (status != 0) {
     for (int32_t k = 0; k < outputs; ++k)
