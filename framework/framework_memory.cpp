@@ -165,6 +165,10 @@ void MoveAreas(FrameworkContext* ctx, const int32_t sizes[kAreaCount]) {
 
 namespace {
 
+// The extent the areas of a block of `blockSize` bytes may reach: the split
+// hands out whole granules only.
+int64_t SplittableExtent(int64_t blockSize) { return kFrameworkHeaderBytes + SharedBytes(blockSize); }
+
 // The bytes the areas take with the header: the block's size, less what a
 // growth that could not serve its request left in reserve.
 int64_t AreasExtent(const FrameworkContext* ctx) {
@@ -334,8 +338,11 @@ bool GrowFrameworkMemory(FrameworkContext** holder, int status) {
   void* block = ctx;
   int64_t size = ctx->blockSize;
   const BlockWanted wanted = BlockWantedFor(ctx, status);
-  // Room a growth left in reserve serves first.
-  const bool inReserve = wanted.least > 0 && wanted.least <= ctx->blockSize;
+  // Room a growth left in reserve serves first, as far as the split can
+  // hand it out: a block the host sized to the byte keeps less than a
+  // granule that no area ever gets, and a request lacking less than that
+  // is no request the reserve answers.
+  const bool inReserve = wanted.least > 0 && wanted.least <= SplittableExtent(ctx->blockSize);
   bool answered = false;
   if (!inReserve) {
     ctx->blockWanted = wanted.size;
@@ -346,7 +353,7 @@ bool GrowFrameworkMemory(FrameworkContext** holder, int status) {
   }
   // Whatever the split makes of it, the block now has the size the host gave.
   if (answered && size > ctx->blockSize) ctx->blockSize = size;
-  if (wanted.least > ctx->blockSize) {
+  if (wanted.least > SplittableExtent(ctx->blockSize)) {
     // No block the host gives holds the request: it is refused, and what
     // the block grew by stays in reserve instead of going to the one area
     // (where nothing else could use it), for later requests of any area.

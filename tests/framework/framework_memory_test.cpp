@@ -189,6 +189,24 @@ TEST(FrameworkMemory, TheStatusChoosesTheAreaThatGrows) {
   }
 }
 
+// A block sized to the byte (as the host sizes a growth) keeps less than a
+// granule beyond its areas, which the split never hands out: a request
+// lacking less than that is the host's to answer, not the reserve's (which
+// refused it, and the operation failed for want of room the host had).
+TEST(FrameworkMemory, ARequestLackingLessThanAGranuleGrowsTheBlock) {
+  for (const int lacking : {8, 128, 1000}) {
+    TestFramework fw(8388608 + 1500);
+    InterpContext* interp = FrameworkInterp(fw.ctx());
+    const int64_t wanted = fw.ctx()->areaSize[0] + lacking;
+    interp->roomWanted = wanted;
+    ASSERT_TRUE(GrowFrameworkMemory(fw.holder(), kDataOverflow)) << lacking;
+    EXPECT_GE(fw.ctx()->areaSize[0], wanted) << lacking;
+    EXPECT_EQ(fw.growths(), 1) << lacking;
+    EXPECT_EQ(fw.Eval("fprintf('%d\\n', 3 * 3)"), 0) << lacking;
+    EXPECT_EQ(fw.out(), "9\n") << lacking;
+  }
+}
+
 // After one area took a growth of its own, a re-split in the standard
 // proportions would shrink it: it keeps its size and the other areas share
 // the rest in their proportions, none of them shrinking, so growth goes on
