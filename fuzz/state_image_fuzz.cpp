@@ -42,6 +42,11 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+// The break polls an input's handlers and commands run for before the
+// "user" breaks them.
+constexpr int kPollLimit = 1000;
+int gPolls = 0;
+
 constexpr int64_t kSmallBlock = int64_t{1} << 20;
 constexpr int64_t kLargestBlock = int64_t{16} << 20;
 
@@ -76,6 +81,10 @@ struct Host {
     HostParts parts;
     parts.hooks.writer = [](int, const char*, int, void*) {};
     parts.view = &picture;
+    // Handler code read from an image may loop for ever, as a user's
+    // program may: the user's break, at the poll the runtime reaches in
+    // every loop, ends it.
+    parts.cancel = [](void*) { return ++gPolls > kPollLimit; };
     Check(StartEngineHost(host, parts) == 0);
     // The tables vzrun and vzpack register after the start: an image
     // records them and is refused by a host whose tables differ, so that
@@ -299,6 +308,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1 << 20)) return 0;
+  gPolls = 0;
   Host fresh;
   std::string text;
   StateImageSource source = SourceKeepingText(&text);
