@@ -238,6 +238,8 @@ def seed_text_targets(vz, oxe):
         put("statement_parser_fuzz", name, bytes([0x80, 0x00]) + text)
         put("statement_parser_fuzz", name + "_verbatim", bytes([0x88, 0x03]) + text)
         put("compiler_fuzz", name, bytes([0xC4]) + text)
+        if len(text) < 4096:
+            put("command_line_fuzz", name, bytes([0x00]) + text)
         put("library_source_fuzz", name, text)
         put("tokenizer_fuzz", name,
             b"k if else elseif end for while function return\ns + - * / = == ( ) [ ] { } ; ,\n"
@@ -247,6 +249,10 @@ def seed_text_targets(vz, oxe):
     lines = [l for l in lines if l and not l.startswith("%") and len(l) < 200]
     for k, line in enumerate(lines[:24]):
         put("compiler_fuzz", f"line_{k:02}", bytes([(k * 37) & 0xFF | 4]) + line.encode())
+    # Drawn calls: a name's two bytes, the counts, the arguments' bytes.
+    rng = random.Random(7)
+    for k in range(16):
+        put("command_line_fuzz", f"calls_{k:02}", bytes([0x01] + [rng.randrange(256) for _ in range(24)]))
     put("library_source_fuzz", "main_and_libraries",
         b"use a\nfunction r = main(x)\n  r = helper(x);\n\xffuse b\nfunction r = helper(x)\n  r = x + 1;\n"
         b"\xfffunction y = b1\n  y = 2;\n\xff#pragma sandboxed\nfunction c1\n")

@@ -16,7 +16,7 @@ program=$build/fuzz/$target
 case $target in
   vz_parser_fuzz | data_import_fuzz) dicts="vz oxe" ;;
   exchange_text_fuzz | dialog_fuzz) dicts="exchange oxe" ;;
-  compiler_fuzz | statement_parser_fuzz | scanner_fuzz | library_source_fuzz | tokenizer_fuzz) dicts=oxe ;;
+  compiler_fuzz | command_line_fuzz | statement_parser_fuzz | scanner_fuzz | library_source_fuzz | tokenizer_fuzz) dicts=oxe ;;
   tex_mathml_fuzz) dicts=tex ;;
   mathml_layout_fuzz | xml_parser_fuzz) dicts=mathml ;;
   markup_fuzz) dicts=markup ;;

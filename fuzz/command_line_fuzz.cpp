@@ -1,0 +1,142 @@
+// Command lines run to their end in an engine of a fixed block, with the
+// engine's builtins, the core library and the dense matrix library (no
+// files, no host). The first byte chooses the form: even, the rest is the
+// text; odd, the rest draws a few calls of builtins, each named by a byte,
+// on arguments taken from a table of values of every kind and shape (and
+// the results of the calls before), so that the builtins meet the values
+// their callers rarely give them.
+//
+// Whatever the text, the run must end with a status, however it ends (an
+// error, a lack of room the block cannot give, the user's break after a
+// number of polls), and leave an engine that runs the next command line.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builtins/lapack/lapack_builtins.h"
+#include "compiler/eval.h"
+#include "engine/code/opcodes.h"
+#include "engine/context.h"
+#include "engine/errors/messages.h"
+#include "engine/extensions/extensions.h"
+#include "engine/frames/frames.h"
+#include "engine/status.h"
+#include "engine/vm/vm.h"
+#include "library/builtin_library.h"
+#include "library/core_library_table.h"
+
+namespace {
+
+using namespace oxe;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Room for a million doubles or so: large enough for every builtin's work
+// on the values below, small enough that a request past it is refused soon.
+constexpr size_t kBlockWords = size_t{2} << 20;  // 16 MiB
+// The break polls a command line runs for before the "user" breaks it.
+constexpr int kPollLimit = 200;
+int gPolls = 0;
+
+InterpContext* Engine() {
+  static std::vector<uint64_t> block(kBlockWords);
+  static InterpContext* ctx = [] {
+    InterpContext* c = nullptr;
+    InstallBuiltinLibrary();
+    const int64_t bytes = 8 * static_cast<int64_t>(block.size());
+    Check(InitEngine(block.data(), bytes, &c) == kOk);
+    // The block never grows: a lack of room is the command's error.
+    SetLargestBlock(c, bytes);
+    SetGrowthRefused(c, true);
+    SetBreakPollCallback(c, [](void*) { return ++gPolls > kPollLimit; }, nullptr);
+    Check(AddExtensionTable(c, EngineMessageTableHooks(), true) == kOk);
+    Check(RegisterCoreLibraryTable(c) == kOk);
+    Check(AddExtensionTable(c, LapackBuiltinTable(), true) == kOk);
+    Check(ResetToBaseFrame(c) == kOk);
+    return c;
+  }();
+  return ctx;
+}
+
+// The names a call may take: the builtins and the libraries' functions.
+const std::vector<std::string>& CallableNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> found;
+    for (const BuiltinRecord* r = BuiltinRecords(); r->opcode != -1; ++r)
+      found.emplace_back(r->name, strnlen(r->name, kBuiltinNameBytes));
+    for (const ExtFunctionRecord* table : {CoreLibraryTable(), LapackBuiltinTable()})
+      for (const ExtFunctionRecord* r = table; r->name[0] != '\0'; ++r)
+        if (r->function != nullptr && r->name[0] != '+' && r->name[0] != '@' && r->name[0] != '!')
+          found.emplace_back(r->name);
+    return found;
+  }();
+  return names;
+}
+
+// Values of every kind and of the shapes that are edge cases somewhere.
+const char* const kArguments[] = {
+    "[]", "0", "-1", "1", "2", "3", "2.5", "-0.5", "1e10", "-1e10", "1e308", "-0", "NaN", "Inf", "-Inf",
+    "2^31", "2^53+2", "realmin", "eps", "1:5", "5:-1:1", "[1 2; 3 4]", "[1 2 3]'", "magic(4)", "eye(3)",
+    "zeros(0, 3)", "ones(3, 0)", "zeros(1, 0)", "reshape(1:24, 2, 3, 4)", "[NaN 1 Inf -Inf]", "rand(5)",
+    "1+2i", "[1+2i, 3; -1i, 0]", "complex(1, 0)", "true", "false", "[true false true]", "logical([])",
+    "int8(-100)", "uint8(200)", "int16([1 -2 3])", "uint32(4e9)", "int64(-9e18)", "uint64(1:3)",
+    "single(1.5)", "single([1 NaN])", "'abc'", "''", "'%d %s %f'", "'a':'z'", "['ab'; 'cd']", "char(0)",
+    "char([200 300 1000])", "repmat('x', 1, 300)", "{}", "{1, 'a'}", "{[], {}}", "cell(2, 3)",
+    "{1; 2; 3}", "struct()", "struct('a', 1, 'b', 'x')", "struct('a', {1, 2})", "@sin", "@(x) x + 1",
+    "'sin'", "'rows'", "'descend'", "'stable'", "'all'", "'omitnan'", "1e6", "-1e6", "300", "100000",
+    "r", "s", "t",
+};
+constexpr int kArgumentCount = sizeof kArguments / sizeof kArguments[0];
+
+// A few calls drawn from the bytes: each byte after the first names a
+// builtin, then the count of outputs and inputs, then the inputs.
+std::string DrawCalls(const uint8_t* data, size_t size) {
+  const std::vector<std::string>& names = CallableNames();
+  std::string text = "r = 1; s = 'text'; t = {1, 2};\n";
+  size_t at = 0;
+  auto next = [&]() -> unsigned { return at < size ? data[at++] : 0; };
+  for (int call = 0; call < 4 && at < size; ++call) {
+    const std::string& name = names[(next() | next() << 8) % names.size()];
+    const unsigned counts = next();
+    const int outputs = counts & 3, inputs = (counts >> 2) % 5;
+    static const char* const kTargets[] = {"", "r = ", "[r, s] = ", "[r, s, t] = "};
+    text += "try, ";
+    text += kTargets[outputs];
+    text += name;
+    text += "(";
+    for (int k = 0; k < inputs; ++k) {
+      if (k > 0) text += ", ";
+      text += kArguments[next() % kArgumentCount];
+    }
+    text += "); catch, end\n";
+  }
+  return text;
+}
+
+// Runs one command line to its end, as the command-line tool does; its status.
+int RunCommandLine(InterpContext* ctx, const std::string& text) {
+  gPolls = 0;
+  int status = ExecuteCommandLine(ctx, text.data(), static_cast<int>(text.size()), true);
+  while (status == kSuspended) status = ExecuteBytecode(ctx, false);
+  if (status != kOk) UnwindFrames(ctx, -1);
+  return status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 4096) return 0;
+  InterpContext* ctx = Engine();
+  Check(RunCommandLine(ctx, "clear all") == kOk);
+  const std::string text = data[0] % 2 == 0 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
+                                            : DrawCalls(data + 1, size - 1);
+  RunCommandLine(ctx, text);
+  Check(ctx->currentFrame == 0);
+  // The engine runs the next command line, whatever the last one left.
+  Check(RunCommandLine(ctx, "clear all; z = 1 + 2; if z ~= 3, error('wrong'); end") == kOk);
+  return 0;
+}
