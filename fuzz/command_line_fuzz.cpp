@@ -9,6 +9,8 @@
 // Whatever the text, the run must end with a status, however it ends (an
 // error, a lack of room the block cannot give, the user's break after a
 // number of polls), and leave an engine that runs the next command line.
+// (A text may define functions of the command line: a function named after
+// an operator's, such as ne, takes the operator's place.)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,24 +44,25 @@ constexpr size_t kBlockWords = size_t{2} << 20;  // 16 MiB
 constexpr int kPollLimit = 200;
 int gPolls = 0;
 
-InterpContext* Engine() {
+// A fresh engine for every input, in the same block: a text's functions of
+// the command line, globals and settings stay in an engine, and would make
+// the next input's run depend on this one's.
+InterpContext* FreshEngine() {
   static std::vector<uint64_t> block(kBlockWords);
-  static InterpContext* ctx = [] {
-    InterpContext* c = nullptr;
-    InstallBuiltinLibrary();
-    const int64_t bytes = 8 * static_cast<int64_t>(block.size());
-    Check(InitEngine(block.data(), bytes, &c) == kOk);
-    // The block never grows: a lack of room is the command's error.
-    SetLargestBlock(c, bytes);
-    SetGrowthRefused(c, true);
-    SetBreakPollCallback(c, [](void*) { return ++gPolls > kPollLimit; }, nullptr);
-    Check(AddExtensionTable(c, EngineMessageTableHooks(), true) == kOk);
-    Check(RegisterCoreLibraryTable(c) == kOk);
-    Check(AddExtensionTable(c, LapackBuiltinTable(), true) == kOk);
-    Check(ResetToBaseFrame(c) == kOk);
-    return c;
-  }();
-  return ctx;
+  static const bool installed = (InstallBuiltinLibrary(), true);
+  (void)installed;
+  InterpContext* c = nullptr;
+  const int64_t bytes = 8 * static_cast<int64_t>(block.size());
+  Check(InitEngine(block.data(), bytes, &c) == kOk);
+  // The block never grows: a lack of room is the command's error.
+  SetLargestBlock(c, bytes);
+  SetGrowthRefused(c, true);
+  SetBreakPollCallback(c, [](void*) { return ++gPolls > kPollLimit; }, nullptr);
+  Check(AddExtensionTable(c, EngineMessageTableHooks(), true) == kOk);
+  Check(RegisterCoreLibraryTable(c) == kOk);
+  Check(AddExtensionTable(c, LapackBuiltinTable(), true) == kOk);
+  Check(ResetToBaseFrame(c) == kOk);
+  return c;
 }
 
 // The names a call may take: the builtins and the libraries' functions.
@@ -130,13 +133,14 @@ int RunCommandLine(InterpContext* ctx, const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;
-  InterpContext* ctx = Engine();
-  Check(RunCommandLine(ctx, "clear all") == kOk);
+  InterpContext* ctx = FreshEngine();
   const std::string text = data[0] % 2 == 0 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
                                             : DrawCalls(data + 1, size - 1);
   RunCommandLine(ctx, text);
   Check(ctx->currentFrame == 0);
-  // The engine runs the next command line, whatever the last one left.
-  Check(RunCommandLine(ctx, "clear all; z = 1 + 2; if z ~= 3, error('wrong'); end") == kOk);
+  // The engine runs the next command line, whatever the last one left (a
+  // store of a literal: the text may have defined functions of any name,
+  // operators' among them).
+  Check(RunCommandLine(ctx, "z = 3;") == kOk);
   return 0;
 }
