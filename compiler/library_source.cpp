@@ -597,17 +597,11 @@ int ApplyUseDirectives(InterpContext* ctx, int library, const char* text, int le
   return kOk;
 }
 
-int RegisterLibrarySource(InterpContext* ctx, int library, const char* text, int length,
-                          const char* reference, int firstLine, bool reloadUsed,
-                          bool headersRequired) {
-  const NamesChangeScope changes(ctx);
-  ctx->errorFunction = -1;
-  ctx->errorLine = -1;
-  ctx->errorLocationFlag = 0;
-  if (const int status = RegisterText(ctx, library, text, length, reference, firstLine,
-                                      reloadUsed, headersRequired, true, -1, false))
-    return status;
-  // Then every library that is still unread, with headers required.
+namespace {
+
+// Reads every library that is still unread, with headers required: kOk, the
+// status of the last that could not be read, or the failure of a text read.
+int ReadUnreadLibraries(InterpContext* ctx, int library, const char* reference, bool reloadUsed) {
   int remembered = kOk;
   for (;;) {
     int unread = -1;
@@ -645,6 +639,37 @@ int RegisterLibrarySource(InterpContext* ctx, int library, const char* text, int
     ctx->dataUsed -= units;
     if (status != kOk) return status;
   }
+}
+
+}  // namespace
+
+int RegisterLibrarySource(InterpContext* ctx, int library, const char* text, int length,
+                          const char* reference, int firstLine, bool reloadUsed,
+                          bool headersRequired) {
+  const NamesChangeScope changes(ctx);
+  ctx->errorFunction = -1;
+  ctx->errorLine = -1;
+  ctx->errorLocationFlag = 0;
+  const int registered = RegisterText(ctx, library, text, length, reference, firstLine, reloadUsed,
+                                      headersRequired, true, -1, false);
+  if (registered == kOk) return ReadUnreadLibraries(ctx, library, reference, reloadUsed);
+  if (IsMemoryExhaustion(registered)) return registered;
+  // A text that fails past its use directives has named its libraries all
+  // the same: they are read now, else the next text registered anywhere
+  // (the next command line) would read them and fail for a library it
+  // never named. A library that cannot be read is the failure reported,
+  // as it comes first in the text; otherwise the text's own.
+  const int32_t errorFunction = ctx->errorFunction, errorLine = ctx->errorLine;
+  const uint8_t errorLocationFlag = ctx->errorLocationFlag;
+  ctx->errorFunction = -1;
+  ctx->errorLine = -1;
+  ctx->errorLocationFlag = 0;
+  const int read = ReadUnreadLibraries(ctx, library, reference, reloadUsed);
+  if (read != kOk) return read;
+  ctx->errorFunction = errorFunction;
+  ctx->errorLine = errorLine;
+  ctx->errorLocationFlag = errorLocationFlag;
+  return registered;
 }
 
 namespace {

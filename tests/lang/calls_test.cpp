@@ -118,6 +118,39 @@ TEST(Calls, ARegisteredFunctionFileComesBeforeACommandLineFunction) {
   }
 }
 
+// A command line that fails past its use directives has named their
+// libraries all the same: they are read with it, and the next command line
+// meets no failure of a library it never named (it was told that a library
+// no source holds could not be found).
+TEST(Calls, ACommandLineFailingPastItsUseDirectivesReadsTheirLibraries) {
+  struct Step {
+    const char* line;
+    int status;
+    const char* out;
+    const char* err;
+  };
+  const Step sessions[][2] = {
+      {{"use nosuch\ndefine.", kLibraryNotFound, "", "Library not found 'nosuch'\n"},
+       {"z = 3; disp(z)", kOk, "         3\n", ""}},
+      {{"use lib, nosuch\nfunction (", kLibraryNotFound, "", "Library not found 'nosuch'\n"},
+       {"disp(1 + 1)", kOk, "         2\n", ""}},
+      // A library that is there is read, and the text's own failure stands.
+      {{"use lib\ndefine.", kBadDefinition, "", "Bad definition (2)\n"},
+       {"use lib\ndisp(fromlib(1))", kOk, "         4\n", ""}},
+  };
+  for (const auto& steps : sessions) {
+    test::TestEngine engine;
+    AddCallSources(engine);
+    test::OxeSession session(engine);
+    for (const Step& step : steps) {
+      const test::OxeOutcome run = session.Run(step.line);
+      EXPECT_EQ(run.status, step.status) << step.line << "\n" << run.err;
+      EXPECT_EQ(run.out, step.out) << step.line;
+      EXPECT_EQ(run.err, step.err) << step.line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace oxe
 
