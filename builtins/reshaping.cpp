@@ -258,7 +258,9 @@ int RepmatBuiltin(InterpContext* ctx, BuiltinCall call) {
     counts = elements == 1 ? 2 : static_cast<int>(elements);
     for (int k = 0; k < counts; ++k) {
       const double x = v[elements == 1 ? 0 : k];
-      count[k] = std::isnan(x) ? 0 : x >= 2147483648.0 ? INT32_MAX : static_cast<int64_t>(x);
+      // A count past the range of an int saturates (a negative one gives no
+      // copy, as any negative count does).
+      count[k] = std::isnan(x) ? 0 : x >= 2147483648.0 ? INT32_MAX : x <= -2147483649.0 ? INT32_MIN : static_cast<int64_t>(x);
     }
   }
   return OnFirstArgument(ctx, n, [&] { return ReplicateTop(ctx, counts, count); });

@@ -79,6 +79,10 @@ TEST(Reshaping, Replication) {
       {"x = repmat([1 2], 2)", "x =\n         1         2         1         2\n         1         2         1         2\n"},
       {"x = repmat([1 2], [2 2])", "x =\n         1         2         1         2\n         1         2         1         2\n"},
       {"x = repmat([1 2], 0, 3)", "x =\n []\n"},
+      // Counts past an int's range saturate: no copy below, too large above.
+      {"x = size(repmat([1 2], [-Inf 2])), y = size(repmat(1, -1e300)), z = size(repmat(1, [2 -5]))",
+       "x =\n         0         0\ny =\n         0         0\nz =\n         0         0\n"},
+      {"x = repmat(1, [Inf 1e300])", "", kObjectTooLarge, "Object too large"},
       {"x = repmat('ab', 1, 2)", "x =\nabab\n"},
       {"x = repmat(int8(7), 2, 3)", "x =\n2x3 int8 array\n    7    7    7\n    7    7    7\n"},
       {"x = repmat([1; 2], [1 1 2])", "x =\n2x1x2 array\n(:,:,1) =\n         1\n         2\n(:,:,2) =\n         1\n         2\n"},
