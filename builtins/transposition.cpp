@@ -167,14 +167,15 @@ int DotBuiltin(InterpContext* ctx, BuiltinCall call) {
     GetDimensionStrides(na, da, &dim, &walk);
   }
   int32_t rdims[kMaxDims];
-  int rnd = vectors ? 2 : std::max(na, dim + 1);
+  int rnd = vectors ? 2 : na;
   if (vectors) {
     rdims[0] = rdims[1] = 1;
   } else {
     std::copy(da, da + na, rdims);
-    for (int k = na; k < rnd; ++k) rdims[k] = 1;
+    // Along a dimension past the last each sum has one term: the result
+    // keeps the operands' shape (whatever the dimension's number).
     if (dim == rnd - 1 && rnd > 2) --rnd;
-    else rdims[dim] = 1;
+    else if (dim < rnd) rdims[dim] = 1;
   }
   const bool complex = ai != nullptr || bi != nullptr;
   double *rr = nullptr, *ri = nullptr;

@@ -229,6 +229,11 @@ TEST(Reshaping, TraceCrossAndDot) {
       {"x = dot([1 2], [1 2 3])", "", kIncompatibleSize, "Incompatible size"},
       {"x = dot([1 2; 3 4], [1 2 3 4])", "", kIncompatibleSize, "Incompatible size"},
       {"x = dot([1 2], [3 4], 0)", "", kBadDim, "Bad dimension"},
+      // Along a dimension past the last, however far: the products.
+      {"x = dot([1 2; 3 4], [1 2; 3 4], 3), y = dot(1:3, 1:3, 17), z = size(dot(ones(2, 3, 4), ones(2, 3, 4), 1000))",
+       "x =\n         1         4\n         9        16\ny =\n         1         4         9\nz =\n         2         3         4\n"},
+      {"x = size(dot(ones(2, 3, 4), ones(2, 3, 4), 3)), y = size(dot(ones(2, 3, 4), ones(2, 3, 4), 2))",
+       "x =\n         2         3\ny =\n         2         1         4\n"},
       {"x = dot(reshape(1:8, 2, 2, 2), ones(2, 2, 2))", "x =\n         6         8\n        10        12\n"},
       {"x = dot('ab', [1 1])", "x =\n       195\n"},
       {"x = dot({1}, 1)", "", kWrongTypeBuiltin, "Wrong type"},
