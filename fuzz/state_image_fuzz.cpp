@@ -11,6 +11,7 @@
 // refused image must leave a framework that loads and starts an
 // application; an accepted one must hold a sound store and draw, take a
 // key, an idle tick and a command line.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,10 +43,13 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// The break polls an input's handlers and commands run for before the
-// "user" breaks them.
+// An input's handlers and commands run until the "user" breaks them: at
+// the thousandth poll, or at the first poll after a second (a handler
+// joining arrays of megabytes polls seldom).
 constexpr int kPollLimit = 1000;
+constexpr auto kTimeLimit = std::chrono::seconds(1);
 int gPolls = 0;
+std::chrono::steady_clock::time_point gStarted;
 
 constexpr int64_t kSmallBlock = int64_t{1} << 20;
 constexpr int64_t kLargestBlock = int64_t{16} << 20;
@@ -84,7 +88,9 @@ struct Host {
     // Handler code read from an image may loop for ever, as a user's
     // program may: the user's break, at the poll the runtime reaches in
     // every loop, ends it.
-    parts.cancel = [](void*) { return ++gPolls > kPollLimit; };
+    parts.cancel = [](void*) {
+      return ++gPolls > kPollLimit || std::chrono::steady_clock::now() - gStarted > kTimeLimit;
+    };
     Check(StartEngineHost(host, parts) == 0);
     // The tables vzrun and vzpack register after the start: an image
     // records them and is refused by a host whose tables differ, so that
@@ -309,6 +315,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1 << 20)) return 0;
   gPolls = 0;
+  gStarted = std::chrono::steady_clock::now();
   Host fresh;
   std::string text;
   StateImageSource source = SourceKeepingText(&text);
