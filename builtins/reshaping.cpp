@@ -260,7 +260,7 @@ int RepmatBuiltin(InterpContext* ctx, BuiltinCall call) {
       const double x = v[elements == 1 ? 0 : k];
       // A count past the range of an int saturates (a negative one gives no
       // copy, as any negative count does).
-      count[k] = std::isnan(x) ? 0 : x >= 2147483648.0 ? INT32_MAX : x <= -2147483649.0 ? INT32_MIN : static_cast<int64_t>(x);
+      count[k] = std::isnan(x) ? 0 : static_cast<int64_t>(std::clamp(x, double{INT32_MIN}, double{INT32_MAX}));
     }
   }
   return OnFirstArgument(ctx, n, [&] { return ReplicateTop(ctx, counts, count); });
