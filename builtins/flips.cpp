@@ -214,10 +214,11 @@ int DiffBuiltin(InterpContext* ctx, BuiltinCall call) {
     return ReplaceArgs(ctx, n, PushEmptyMatrix(ctx));
   }
   int32_t rdims[kMaxDims];
-  const int rnd = std::max(xnd, dim + 1);
+  const int rnd = xnd;
   std::copy(xdims, xdims + xnd, rdims);
-  for (int d = xnd; d < rnd; ++d) rdims[d] = 1;
-  rdims[dim] = static_cast<int32_t>(walk.length - order);
+  // Along a dimension past the last (of length 1, so of order 0 here) the
+  // result keeps x's shape, whatever the dimension's number.
+  if (dim < rnd) rdims[dim] = static_cast<int32_t>(walk.length - order);
   double *rr = nullptr, *ri = nullptr;
   if (const int status = PushDoubleArray(ctx, rnd, rdims, &rr, xi ? &ri : nullptr)) return status;
   // Each vector is differenced in scratch, so that the input stays as it is.

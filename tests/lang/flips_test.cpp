@@ -121,6 +121,9 @@ TEST(Flips, Differences) {
       {"x = diff([1 2; 4 8])", "x =\n         3         6\n"},
       {"x = diff([1 2; 4 8], 1, 2)", "x =\n         1\n         4\n"},
       {"x = diff([1 2; 4 8], 1, 3)", "x =\n []\n"},
+      // Of order 0 along a dimension past the last, however far: x itself.
+      {"x = diff([1 4 9], 0, 3), y = diff([1 4 9], 0, 17), z = size(diff(ones(2, 3, 4), 0, 1000))",
+       "x =\n         1         4         9\ny =\n         1         4         9\nz =\n         2         3         4\n"},
       {"x = diff([1 2], 0-1)", "", kOutOfRangeArg, "Argument out of range"},
       {"x = diff([1 2], [1 2])", "", kBadSize, "Bad size"},
       {"x = diff([1 2], 1, 0)", "", kBadDim, "Bad dimension"},
