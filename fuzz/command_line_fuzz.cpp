@@ -1,7 +1,7 @@
 // Command lines run to their end in an engine of a fixed block, with the
 // engine's builtins, the core library and the dense matrix library (no
 // files, no host). The first byte chooses the form: even, the rest is the
-// text; odd, the rest draws a few calls of builtins, each named by a byte,
+// text; odd, the rest draws a few calls of builtins, each named by two bytes,
 // on arguments taken from a table of values of every kind and shape (and
 // the results of the calls before), so that the builtins meet the values
 // their callers rarely give them.
@@ -37,7 +37,7 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// Room for a million doubles or so: large enough for every builtin's work
+// Room for two million doubles: large enough for every builtin's work
 // on the values below, small enough that a request past it is refused soon.
 constexpr size_t kBlockWords = size_t{2} << 20;  // 16 MiB
 // The break polls a command line runs for before the "user" breaks it.
