@@ -15,6 +15,7 @@
 
 #include "compiler/higher_order.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "builtins/reshaping.h"
@@ -909,8 +910,8 @@ int StartApply(InterpContext* ctx, int n, int nargout) {
   int nout = -1;
   if (noutDepth >= 0) {
     double x = 0;
-    if (GetRealScalarArg(ctx, noutDepth, &x) != kOk || x != static_cast<int>(x) || x < 0 ||
-        x > 65536)
+    // The range first: a double past an int's has no int to compare with.
+    if (GetRealScalarArg(ctx, noutDepth, &x) != kOk || !(x >= 0 && x <= 65536) || x != std::trunc(x))
       return kOutOfRangeArg;
     nout = static_cast<int>(x);
   }
