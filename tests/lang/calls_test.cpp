@@ -123,30 +123,25 @@ TEST(Calls, ARegisteredFunctionFileComesBeforeACommandLineFunction) {
 // meets no failure of a library it never named (it was told that a library
 // no source holds could not be found).
 TEST(Calls, ACommandLineFailingPastItsUseDirectivesReadsTheirLibraries) {
-  struct Step {
-    const char* line;
-    int status;
-    const char* out;
-    const char* err;
-  };
-  const Step sessions[][2] = {
-      {{"use nosuch\ndefine.", kLibraryNotFound, "", "Library not found 'nosuch'\n"},
-       {"z = 3; disp(z)", kOk, "         3\n", ""}},
-      {{"use lib, nosuch\nfunction (", kLibraryNotFound, "", "Library not found 'nosuch'\n"},
-       {"disp(1 + 1)", kOk, "         2\n", ""}},
+  // Each session's command lines in turn; what descriptor 2 receives whole.
+  const Case sessions[][2] = {
+      {{"use nosuch\ndefine.", "", kLibraryNotFound, "Library not found 'nosuch'\n"},
+       {"z = 3; disp(z)", "         3\n"}},
+      {{"use lib, nosuch\nfunction (", "", kLibraryNotFound, "Library not found 'nosuch'\n"},
+       {"disp(1 + 1)", "         2\n"}},
       // A library that is there is read, and the text's own failure stands.
-      {{"use lib\ndefine.", kBadDefinition, "", "Bad definition (2)\n"},
-       {"use lib\ndisp(fromlib(1))", kOk, "         4\n", ""}},
+      {{"use lib\ndefine.", "", kBadDefinition, "Bad definition (2)\n"},
+       {"use lib\ndisp(fromlib(1))", "         4\n"}},
   };
   for (const auto& steps : sessions) {
     test::TestEngine engine;
     AddCallSources(engine);
     test::OxeSession session(engine);
-    for (const Step& step : steps) {
-      const test::OxeOutcome run = session.Run(step.line);
-      EXPECT_EQ(run.status, step.status) << step.line << "\n" << run.err;
-      EXPECT_EQ(run.out, step.out) << step.line;
-      EXPECT_EQ(run.err, step.err) << step.line;
+    for (const Case& step : steps) {
+      const test::OxeOutcome run = session.Run(step.text);
+      EXPECT_EQ(run.status, step.status) << step.text << "\n" << run.err;
+      EXPECT_EQ(run.out, step.out) << step.text;
+      EXPECT_EQ(run.err, step.err) << step.text;
     }
   }
 }
