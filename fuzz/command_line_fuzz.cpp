@@ -2,9 +2,10 @@
 // engine's builtins, the core library and the dense matrix library (no
 // files, no host). The first byte chooses the form: even, the rest is the
 // text; odd, the rest draws a few calls of builtins, each named by two bytes,
-// on arguments taken from a table of values of every kind and shape (and
-// the results of the calls before), so that the builtins meet the values
-// their callers rarely give them.
+// or (bit 1 set too) a few statements of operators, indexing, assignments
+// and loops, on values taken from a table of every kind and shape (and the
+// results of the statements before), so that the builtins and the
+// instructions meet the values their callers rarely give them.
 //
 // Whatever the text, the run must end with a status, however it ends (an
 // error, a lack of room the block cannot give, the user's break after a
@@ -120,6 +121,47 @@ std::string DrawCalls(const uint8_t* data, size_t size) {
   return text;
 }
 
+// The statements drawn: X is the variable assigned, Y a variable read
+// (each of r, s, t, u), A, B and C values from the table.
+const char* const kStatements[] = {
+    "X = A + B", "X = A - B", "X = A * B", "X = A .* B", "X = A / B", "X = A ./ B", "X = A \\ B", "X = A ^ B",
+    "X = A .^ B", "X = A == B", "X = A < B", "X = A & B", "X = A | B", "X = ~A", "X = -A", "X = A'",
+    "X = A.'", "X = Y(B)", "X = Y(B, C)", "X = Y(B, C, 1)", "X = Y(end)", "X = Y(B:end)", "X = Y(:, B)",
+    "X = Y(:)", "X = Y{B}", "X = {Y{:}}", "X = Y.a", "X = Y(B).a", "X(B) = A", "X(B, C) = A", "X(B, C, 2) = A",
+    "X{B} = A", "X{B, C} = A", "X(B) = []", "X(:, B) = []", "X(:) = A", "X(B).a = A", "X.a = A", "X.a(B) = A",
+    "X{B}(C) = A", "X(end+1) = A", "X(end+B) = A", "X = [A, B]", "X = [A; B]", "X = [A, B; C]", "X = {A, B}",
+    "X = [Y{:}]", "X = A:B", "X = A:B:C", "X = A && B", "X = A || B", "for k = A, X = k; end",
+    "for k = A, X(k) = B; end", "if A, X = B; else, X = C; end", "while A, X = B; break; end",
+    "switch A, case B, X = C; otherwise, X = A; end", "X = Y; X(B) = C", "[X, u] = size(A)",
+    "[X, u] = max(A)", "X = numel(Y(B))", "X = [Y, A]", "X = [Y; A]", "X = Y + A", "X = Y(Y)",
+};
+constexpr int kStatementCount = sizeof kStatements / sizeof kStatements[0];
+
+// A few statements drawn from the bytes: each names its form, the variable
+// it assigns, then its values.
+std::string DrawStatements(const uint8_t* data, size_t size) {
+  std::string text = "r = 1; s = 'text'; t = {1, 2}; u = magic(4);\n";
+  size_t at = 0;
+  auto next = [&]() -> unsigned { return at < size ? data[at++] : 0; };
+  for (int statement = 0; statement < 6 && at < size; ++statement) {
+    const char* const form = kStatements[next() % kStatementCount];
+    static const char* const kTargets[] = {"r", "s", "t", "u"};
+    const char* const target = kTargets[next() % 4];
+    const char* const read = kTargets[next() % 4];
+    const char* values[3];
+    for (const char*& value : values) value = kArguments[next() % kArgumentCount];
+    text += "try, ";
+    for (const char* c = form; *c != '\0'; ++c) {
+      if (*c == 'X') text += target;
+      else if (*c == 'Y') text += read;
+      else if (*c >= 'A' && *c <= 'C') text += std::string("(") + values[*c - 'A'] + ")";
+      else text += *c;
+    }
+    text += "; catch, end\n";
+  }
+  return text;
+}
+
 // Runs one command line to its end, as the command-line tool does; its status.
 int RunCommandLine(InterpContext* ctx, const std::string& text) {
   gPolls = 0;
@@ -134,8 +176,9 @@ int RunCommandLine(InterpContext* ctx, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;
   InterpContext* ctx = FreshEngine();
-  const std::string text = data[0] % 2 == 0 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
-                                            : DrawCalls(data + 1, size - 1);
+  const std::string text = data[0] % 2 == 0   ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
+                           : data[0] % 4 == 1 ? DrawCalls(data + 1, size - 1)
+                                              : DrawStatements(data + 1, size - 1);
   RunCommandLine(ctx, text);
   Check(ctx->currentFrame == 0);
   // The engine runs the next command line, whatever the last one left (a

@@ -253,6 +253,9 @@ def seed_text_targets(vz, oxe):
     rng = random.Random(7)
     for k in range(16):
         put("command_line_fuzz", f"calls_{k:02}", bytes([0x01] + [rng.randrange(256) for _ in range(24)]))
+    # Drawn statements: each a form's byte, two variables' and three values'.
+    for k in range(16):
+        put("command_line_fuzz", f"statements_{k:02}", bytes([0x03] + [rng.randrange(256) for _ in range(36)]))
     put("library_source_fuzz", "main_and_libraries",
         b"use a\nfunction r = main(x)\n  r = helper(x);\n\xffuse b\nfunction r = helper(x)\n  r = x + 1;\n"
         b"\xfffunction y = b1\n  y = 2;\n\xff#pragma sandboxed\nfunction c1\n")

@@ -65,9 +65,12 @@ bool ViewAt(InterpContext* ctx, int depth, ArrayView* view) {
                        static_cast<unsigned char*>(PayloadAtDepth(ctx, depth)), view) == kOk;
 }
 
+// (Saturated: the dimensions a subscript grows a value to may multiply past
+// any count, and the caller refuses such a shape by its size.)
 int64_t Numel(int nd, const int32_t* dims) {
   int64_t n = 1;
-  for (int k = 0; k < nd; ++k) n *= dims[k];
+  for (int k = 0; k < nd; ++k)
+    if (__builtin_mul_overflow(n, int64_t{dims[k]}, &n)) return INT64_MAX;
   return n;
 }
 
@@ -432,10 +435,20 @@ int BuildContainer(InterpContext* ctx, int32_t kind, int gnd, const int32_t* gdi
   const int c = kind == LIST_STRUCT_ARRAY ? gnd + 1 : gnd;
   int64_t units = withDims ? DimensionElementUnits(c) : 0;
   const int group = std::max(fields, kind == LIST_STRUCT_ARRAY ? 0 : 1);
-  for (int64_t j = 0; j < numel; ++j) {
+  // Every element takes its headers at least: a shape the stacks could not
+  // hold is refused before its elements are walked one by one (c{1e6, 1e6}
+  // would count a million million of them first). The elements of a
+  // structure array without fields take nothing, and are not walked.
+  const int64_t perElement = int64_t{kElementHeaderUnits} * group;
+  const int64_t fewest = perElement > 0 && numel > (INT32_MAX - units) / perElement ? INT64_MAX
+                                                                                     : units + numel * perElement;
+  if (fewest > INT32_MAX) return kObjectTooLarge;
+  if (int64_t{ctx->dataUsed} + fewest > ctx->dataCapacity) return LackOfDataRoom(ctx, fewest);
+  const int64_t walked = group > 0 ? numel : 0;
+  for (int64_t j = 0; j < walked; ++j) {
     const unsigned char* r = pick(j);
     if (r == nullptr) {
-      units += int64_t{kElementHeaderUnits} * group;
+      units += perElement;
       continue;
     }
     for (int f = 0; f < group; ++f) {
@@ -453,7 +466,7 @@ int BuildContainer(InterpContext* ctx, int32_t kind, int gnd, const int32_t* gdi
     WriteDimensionElement(out, c, values);
     out += 8 * DimensionElementUnits(c);
   }
-  for (int64_t j = 0; j < numel; ++j) {
+  for (int64_t j = 0; j < walked; ++j) {
     const unsigned char* r = pick(j);
     const unsigned char* name = names;
     for (int f = 0; f < group; ++f) {

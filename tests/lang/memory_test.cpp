@@ -115,6 +115,15 @@ TEST(Memory, RequestsOfKnownSize) {
       {"x = sprintf('%*d', 2^28, 1)", "", kObjectTooLarge, "Object too large", 0, 0, 16 * kMiB},
       {"x = cell(1e9, 1)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
       {"x(1e6, 1e6) = 1", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      // Cell and structure arrays grown by a subscript: refused by their
+      // size, not after counting their elements one by one.
+      {"c = {1, 2}; c{1e6, 1e6} = 1", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"c = {1}; c(1e6, 1e6) = {1}", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"c = {1, 2}; c{1e6, 1e6} = []", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"s = struct('a', {1, 2}); s(1e6, 1e6).a = 1", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"c = {1, 2}; c{2^31-1, 2^31-1, 2^31-1} = 1", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"c = {1, 2}; c{3, 1e8} = 1", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
+      {"c = {1, 2}; c{3, 1e5} = 1; disp(size(c))", "         3    100000\n"},
       {"x = zeros(1e5)", "", kObjectTooLarge, "Object too large", 0, 0, 2 * kMiB},
       {"x = kron(ones(1e3), ones(1e3))", "", kObjectTooLarge, "Object too large", 0, 0, 24 * kMiB},
       // So is a precision: the digits it asks for are written.
