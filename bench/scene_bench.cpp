@@ -9,9 +9,15 @@
 //   DepthListRandomTriangles: 5,000 random triangles in a 400 x 400 window,
 //     added to a depth list and ordered, drawn into nothing: the ordering's
 //     own cost (reported, with the pieces cut).
+//   DepthListTangle: 300 triangles and 300 lines thrown into one small box
+//     at random depths (cycles everywhere, as a mesh with lines through it
+//     seen at a slant), in a list with room for twenty times as many: every
+//     piece lies over nearly every other, and the cuts the ordering makes
+//     stay within one a piece (target: at most 0.5 s).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -104,6 +110,46 @@ void DepthListRandomTriangles(benchmark::State& state) {
   state.counters["draws"] = double(drawn);
 }
 BENCHMARK(DepthListRandomTriangles)->Unit(benchmark::kMillisecond);
+
+void DepthListTangle(benchmark::State& state) {
+  constexpr int kEach = 300;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> place(0, 10), side(0, 3), depth(0, 4);
+  std::vector<float> triangles(size_t(kEach) * 9), lines(size_t(kEach) * 6);
+  for (int t = 0; t < kEach; ++t) {
+    const float x = place(random), y = place(random);
+    const float v[9] = {x, y, depth(random), x + side(random), y + side(random) / 3, depth(random),
+                        x + side(random) / 3, y + side(random), depth(random)};
+    std::copy(v, v + 9, &triangles[9 * t]);
+    for (int k = 0; k < 6; ++k) lines[6 * t + k] = k % 3 == 2 ? depth(random) : place(random);
+  }
+  const int64_t bytes = kDepthHeaderBytes + kDepthItemBytes * 20 * 2 * kEach;
+  std::vector<double> block(size_t(bytes) / 8 + 1);
+  int32_t pieces = 0;
+  for (auto _ : state) {
+    DepthList* list = InitDepthList(block.data(), bytes, true);
+    for (int t = 0; t < kEach; ++t) {
+      AddDepthTriangle(list, t, -1, 0, &triangles[9 * t], &triangles[9 * t + 3], &triangles[9 * t + 6], true,
+                       true, 7);
+      const float* l = &lines[6 * t];
+      AddDepthLine(list, kEach + t, -1, 0, l[0], l[1], l[2], l[3], l[4], l[5]);
+    }
+    drawn = 0;
+    DrawDepthList(
+        list, nullptr,
+        [](void*, int32_t, int32_t, int32_t, const float*, const float*, const float*, const int32_t*) {
+          ++drawn;
+        },
+        [](void*, int32_t, int32_t, int32_t, const float*, const float*, const float*, const int32_t*, bool) {
+          ++drawn;
+        },
+        nullptr);
+    pieces = DepthItemCount(list);
+  }
+  Check(drawn == pieces);
+  state.counters["items after cuts"] = pieces;
+}
+BENCHMARK(DepthListTangle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace oxe

@@ -326,6 +326,9 @@ void SortPositions(DepthList* l, int32_t from) {
 // position would.
 constexpr int32_t kNowhere = INT32_MAX;
 
+// Cuts a scene may make beyond one for each of its pieces (DrawDepthList).
+constexpr int64_t kSpareCuts = 64;
+
 struct Ordering {
   DepthList* list;
   std::vector<int32_t> position;
@@ -380,27 +383,18 @@ int LoneVertex(const int s[3]) {
   return -1;
 }
 
-bool SplitTriangle(DepthList* l, DepthItem* a, DepthItem* b, bool forced, Ordering* o) {
-  Plane plane = PlaneOf(*a);
+// Cuts triangle B along the plane of triangle A, when A's plane passes
+// through B.
+bool CutTriangle(DepthList* l, const DepthItem* a, DepthItem* b, bool forced, Ordering* o) {
+  const Plane plane = PlaneOf(*a);
   float value[3];
   int sign[3];
-  const auto classify = [&] {
-    for (int k = 0; k < 3; ++k) {
-      value[k] = plane.At(b->x[k], b->y[k], b->z[k]);
-      sign[k] = Sign(value[k], plane.tolerance);
-    }
-    return LoneVertex(sign);
-  };
-  int k = classify();
-  if (k < 0) {
-    if (!forced) return false;
-    std::swap(*a, *b);
-    o->List(static_cast<int32_t>(a - Items(l)));
-    o->List(static_cast<int32_t>(b - Items(l)));
-    plane = PlaneOf(*a);
-    k = classify();
-    if (k < 0) return false;
+  for (int k = 0; k < 3; ++k) {
+    value[k] = plane.At(b->x[k], b->y[k], b->z[k]);
+    sign[k] = Sign(value[k], plane.tolerance);
   }
+  const int k = LoneVertex(sign);
+  if (k < 0) return false;
   if (l->capacity - l->count < 3) return false;
   const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
   const float u1 = value[k] / (value[k] - value[k1]);
@@ -457,6 +451,13 @@ bool SplitTriangle(DepthList* l, DepthItem* a, DepthItem* b, bool forced, Orderi
   AppendPiece(l, first, o);
   AppendPiece(l, second, o);
   return true;
+}
+
+// B cut along A's plane; where A's plane passes B by, a forced cut cuts A
+// along B's plane instead. Each item keeps its place in the list: what is
+// tried and fails changes nothing.
+bool SplitTriangle(DepthList* l, DepthItem* a, DepthItem* b, bool forced, Ordering* o) {
+  return CutTriangle(l, a, b, forced, o) || (forced && CutTriangle(l, b, a, forced, o));
 }
 
 bool SplitLine(DepthList* l, const DepthItem& a, DepthItem* b, bool forced, Ordering* o) {
@@ -653,6 +654,17 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
   o.Place(0, l->active);
   int32_t lowest = l->active;
   int32_t r = l->active - 1;
+  // Cuts the scene may make: as many as it has pieces, and a few more for
+  // the smallest. A scene whose pieces lie in (nearly) one another's planes
+  // would otherwise find cycles again and again, each cut starting the scan
+  // anew and a forced cut trying every pair, until the list is full; past
+  // the budget a cycle is drawn in the order reached, as on a full list.
+  int64_t cutsLeft = int64_t{l->count} + kSpareCuts;
+  const auto split = [&](int32_t an, int32_t bn, bool forced) {
+    if (cutsLeft <= 0 || !SplitDepthItem(l, an, bn, forced, &o)) return false;
+    --cutsLeft;
+    return true;
+  };
 
   // After a split the scan starts again from the end of the active range.
   const auto restartAfterSplit = [&](int32_t a, int32_t b) {
@@ -694,7 +706,7 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
       const DepthItem& q = items[qn];
       float ox = 0, oy = 0;
       if (!MayObscure(p, IsTriangle(p) ? &pp : nullptr, q, &ox, &oy)) continue;
-      if (SplitDepthItem(l, pn, qn, false, &o)) {
+      if (split(pn, qn, false)) {
         restartAfterSplit(pn, qn);
         restarted = true;
         break;
@@ -720,33 +732,38 @@ void DrawDepthList(DepthList* l, DepthPointFunction point, DepthLineFunction lin
         continue;
       }
       // A cycle: cut it, or draw P as it is.
-      bool split = false;
-      for (int32_t k = j; k >= 0 && !split; --k) {
+      bool cut = false;
+      for (int32_t k = j; k >= 0 && !cut && cutsLeft > 0; --k) {
         const int32_t other = order[k];
-        if (items[other].moved && SplitDepthItem(l, pn, other, true, &o)) {
+        if (items[other].moved && split(pn, other, true)) {
           restartAfterSplit(pn, other);
-          split = true;
+          cut = true;
         }
       }
-      for (int32_t a = r - 1; a >= 0 && !split; --a)
-        for (int32_t b = a - 1; b >= 0 && !split; --b) {
+      // Else a cut of any two pieces of the cycle (those from Q's position
+      // on): a cut of pieces outside it leaves it as it is.
+      for (int32_t a = r - 1; a >= j && !cut && cutsLeft > 0; --a)
+        for (int32_t b = a - 1; b >= j && !cut; --b) {
           const int32_t an = order[a], bn = order[b];
-          if (SplitDepthItem(l, an, bn, true, &o)) {
+          if (split(an, bn, true)) {
             restartAfterSplit(an, bn);
-            split = true;
+            cut = true;
           }
         }
-      if (split) continue;
+      if (cut) continue;
     }
 
+    // A drawn item leaves the active range, so that the scan a cut starts
+    // again never reaches it: it would be drawn again, and every cut would
+    // draw everything drawn before it once more.
     DrawItem(items[order[r]], point, line, triangle, user);
+    o.Forget(r, l->active);
+    l->active = r;
     if (lowest < r) {
-      o.Forget(r, l->active);
-      l->active = r;
       SortPositions(l, lowest);
       o.Place(lowest, l->active);
-      lowest = l->active;
     }
+    lowest = l->active;
     --r;
   }
 }

@@ -390,5 +390,56 @@ TEST(DepthList, CrossingLinesDrawTheNearerAtTheCrossingLast) {
   EXPECT_EQ(DepthItemCount(block.list), 2);  // lines never cut lines
 }
 
+TEST(DepthList, EveryPieceIsDrawnOnceWhenACutComesAfterOthersWereDrawn) {
+  // The two points lie behind everything and are drawn first; the crossing
+  // triangles are cut afterwards, and the scan that the cut starts again
+  // must not reach the points a second time.
+  Block block(32);
+  AddDepthPoint(block.list, 5, -1, 0, 50, 50, -100);
+  AddDepthPoint(block.list, 6, -1, 0, 60, 60, -90);
+  AddTriangle(block.list, 0, {0, 0, 0}, {10, 0, 0}, {0, 10, 0});
+  AddTriangle(block.list, 1, {1, 1, -5}, {8, 1, 5}, {1, 8, 5});
+  const DepthLog log = block.Draw();
+  EXPECT_EQ(DepthItemCount(block.list), 6);
+  ASSERT_EQ(int(log.items.size()), DepthItemCount(block.list));
+  EXPECT_EQ(log.items[0].object, 5);
+  EXPECT_EQ(log.items[1].object, 6);
+  EXPECT_EQ(WrongSamples(log, 0, 10, 0, 10), 0);
+}
+
+// Triangles and lines thrown into one small box at random depths (a mesh
+// with lines through it seen at a slant comes to this): cycles everywhere.
+void AddTangle(DepthList* l, int count) {
+  uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  for (int k = 0; k < count; ++k) {
+    const float x = next() * 10, y = next() * 10;
+    AddTriangle(l, k, {x, y, next() * 4}, {x + 3 * next(), y + next(), next() * 4},
+                {x + next(), y + 3 * next(), next() * 4});
+    AddDepthLine(l, count + k, -1, 0, next() * 10, next() * 10, next() * 4, next() * 10, next() * 10,
+                 next() * 4);
+  }
+}
+
+TEST(DepthList, ATangleIsCutAtMostOnceAPieceAndDrawnWhole) {
+  // With room for far more, the cuts stop at one for each piece added and a
+  // few more (64), each adding two pieces at most: past that a cycle is
+  // drawn in the order reached. (Cut again and again, each cut starting
+  // the scan anew, such a scene took minutes.)
+  constexpr int kEach = 100, kAdded = 2 * kEach;
+  Block block(200000);
+  AddTangle(block.list, kEach);
+  const DepthLog log = block.Draw();
+  EXPECT_GT(DepthItemCount(block.list), kAdded);
+  EXPECT_LE(DepthItemCount(block.list), kAdded + 2 * (kAdded + 64));
+  EXPECT_EQ(int(log.items.size()), DepthItemCount(block.list));
+  std::vector<bool> seen(kAdded);
+  for (const DepthItem& d : log.items) seen[size_t(d.object)] = true;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kAdded);
+}
+
 }  // namespace
 }  // namespace oxe
