@@ -69,10 +69,12 @@ int ReadReshapeDims(InterpContext* ctx, int n, int64_t numel, int* nd, int32_t* 
       given[k] = d;
     }
   }
+  // Past any count of elements, where the product stops growing.
+  constexpr int64_t kPastAnyCount = int64_t{1} << 40;
   int64_t product = 1;
   for (int k = 0; k < count; ++k) {
     if (given[k] < 0) return kBadSize;
-    product = std::min<int64_t>(product * given[k], int64_t{1} << 40);
+    product = given[k] == 0 ? 0 : product > kPastAnyCount / given[k] ? kPastAnyCount : product * given[k];
   }
   if (placeholder >= 0) {
     given[placeholder] = product == 0 ? 0 : numel / product;

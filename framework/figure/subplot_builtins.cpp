@@ -714,9 +714,15 @@ int ScalesyncBuiltin(InterpContext* interp, int nargin, int nargout, intptr_t co
   double* v = nullptr;
   if (const int status = RealMatrixArg(interp, nargin - 1, &rows, &columns, &v)) return status;
   const int64_t count = int64_t{rows} * columns;
-  for (int64_t k = 0; k < count; ++k) SetSubplotSync(ctx, id, DoubleToInt32(v[k]) - 1, 0, kSyncNone);
+  // A number below 1 names no subplot (and the least int has no index
+  // one below it).
+  auto indexOf = [](double number) {
+    const int32_t n = DoubleToInt32(number);
+    return n >= 1 ? n - 1 : -1;
+  };
+  for (int64_t k = 0; k < count; ++k) SetSubplotSync(ctx, id, indexOf(v[k]), 0, kSyncNone);
   const int32_t group = NewSyncGroupId(ctx, id);
-  for (int64_t k = 0; k < count; ++k) SetSubplotSync(ctx, id, DoubleToInt32(v[k]) - 1, group, mode);
+  for (int64_t k = 0; k < count; ++k) SetSubplotSync(ctx, id, indexOf(v[k]), group, mode);
   return EndWithoutResult(interp, nargin, nargout);
 }
 

@@ -23,6 +23,12 @@ TEST(Reshaping, ReshapeAndSqueeze) {
       {"x = reshape(1:6, [2 0-3])", "", kBadSize, "Bad size"},
       {"x = reshape(1:6, 2.5, 2)", "", kNonIntArg, "Non-integer argument"},
       {"x = reshape(1:6, 1:17)", "", kOutOfRangeArg, "Argument out of range"},
+      // Sizes whose product passes any count: a bad size, whatever their
+      // order; an empty array stays the empty array.
+      {"x = reshape(1:6, 2^31-1, 2^31-1, 2^31-1)", "", kBadSize, "Bad size"},
+      {"x = reshape(1:6, 2^31-1, 2^31-1, 2^31-1, 0)", "", kBadSize, "Bad size"},
+      {"x = reshape(1:6, 1e6, 1e6, 2^31-1, [])", "", kBadSize, "Bad size"},
+      {"x = size(reshape([], 2^31-1, 2^31-1, 2^31-1, []))", "x =\n         0         0\n"},
       {"x = reshape(zeros(0, 3), 3, 0)", "x =\n []\n"},
       {"x = reshape([], 0, [])", "x =\n []\n"},
       {"x = reshape([1 2; 3 4])", "x =\n         1\n         2\n         3\n         4\n"},

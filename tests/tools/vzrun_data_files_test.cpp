@@ -94,6 +94,7 @@ function refusals
   tryit(@() subplotparam(7));
 function groups
   subplots(sprintf('a\tb\tc')); scalesync([1 3], 'x'); disp(subplotsync); tryit(@() scalesync(1, 'z'));
+  scalesync([-2^31 0 2], 'y'); disp(subplotsync);
   subplots(['a' char(1) char(7) sprintf('\tb')]); disp(double(subplots));
 function drawc(n)
   plot([1 3 2]);
@@ -159,6 +160,10 @@ TEST(VzrunDataFiles, SubplotBuiltinsReadAndSetTheLayout) {
             "         0         0\n"
             "         1         1\n"
             "Unknown option\n"
+            // Numbers below 1 (the least int among them) name no subplot.
+            "         1         1\n"
+            "         2         2\n"
+            "         1         1\n"
             // Control characters in a name are passed over.
             "        97         9        98\n"
             "    262144         0         0         0         0\n"
