@@ -27,6 +27,7 @@
 #include "engine/frames/frames.h"
 #include "engine/status.h"
 #include "engine/vm/vm.h"
+#include "fuzz/drawn_values.h"
 #include "library/builtin_library.h"
 #include "library/core_library_table.h"
 
@@ -81,20 +82,8 @@ const std::vector<std::string>& CallableNames() {
   return names;
 }
 
-// Values of every kind and of the shapes that are edge cases somewhere.
-const char* const kArguments[] = {
-    "[]", "0", "-1", "1", "2", "3", "2.5", "-0.5", "1e10", "-1e10", "1e308", "-0", "NaN", "Inf", "-Inf",
-    "2^31", "2^53+2", "realmin", "eps", "1:5", "5:-1:1", "[1 2; 3 4]", "[1 2 3]'", "magic(4)", "eye(3)",
-    "zeros(0, 3)", "ones(3, 0)", "zeros(1, 0)", "reshape(1:24, 2, 3, 4)", "[NaN 1 Inf -Inf]", "rand(5)",
-    "1+2i", "[1+2i, 3; -1i, 0]", "complex(1, 0)", "true", "false", "[true false true]", "logical([])",
-    "int8(-100)", "uint8(200)", "int16([1 -2 3])", "uint32(4e9)", "int64(-9e18)", "uint64(1:3)",
-    "single(1.5)", "single([1 NaN])", "'abc'", "''", "'%d %s %f'", "'a':'z'", "['ab'; 'cd']", "char(0)",
-    "char([200 300 1000])", "repmat('x', 1, 300)", "{}", "{1, 'a'}", "{[], {}}", "cell(2, 3)",
-    "{1; 2; 3}", "struct()", "struct('a', 1, 'b', 'x')", "struct('a', {1, 2})", "@sin", "@(x) x + 1",
-    "'sin'", "'rows'", "'descend'", "'stable'", "'all'", "'omitnan'", "1e6", "-1e6", "300", "100000",
-    "r", "s", "t",
-};
-constexpr int kArgumentCount = sizeof kArguments / sizeof kArguments[0];
+using fuzz::kDrawnValueCount;
+using fuzz::kDrawnValues;
 
 // A few calls drawn from the bytes: each byte after the first names a
 // builtin, then the count of outputs and inputs, then the inputs.
@@ -114,7 +103,7 @@ std::string DrawCalls(const uint8_t* data, size_t size) {
     text += "(";
     for (int k = 0; k < inputs; ++k) {
       if (k > 0) text += ", ";
-      text += kArguments[next() % kArgumentCount];
+      text += kDrawnValues[next() % kDrawnValueCount];
     }
     text += "); catch, end\n";
   }
@@ -149,7 +138,7 @@ std::string DrawStatements(const uint8_t* data, size_t size) {
     const char* const target = kTargets[next() % 4];
     const char* const read = kTargets[next() % 4];
     const char* values[3];
-    for (const char*& value : values) value = kArguments[next() % kArgumentCount];
+    for (const char*& value : values) value = kDrawnValues[next() % kDrawnValueCount];
     text += "try, ";
     for (const char* c = form; *c != '\0'; ++c) {
       if (*c == 'X') text += target;

@@ -256,6 +256,10 @@ def seed_text_targets(vz, oxe):
     # Drawn statements: each a form's byte, two variables' and three values'.
     for k in range(16):
         put("command_line_fuzz", f"statements_{k:02}", bytes([0x03] + [rng.randrange(256) for _ in range(36)]))
+    # Drawn figure commands: the settings, view limits of 0 to 10, the calls.
+    limits = struct.pack("<4d", 0, 10, 0, 10)
+    for k in range(16):
+        put("figure_commands_fuzz", f"calls_{k:02}", bytes([k & 3]) + limits + bytes(rng.randrange(256) for _ in range(40)))
     put("library_source_fuzz", "main_and_libraries",
         b"use a\nfunction r = main(x)\n  r = helper(x);\n\xffuse b\nfunction r = helper(x)\n  r = x + 1;\n"
         b"\xfffunction y = b1\n  y = 2;\n\xff#pragma sandboxed\nfunction c1\n")

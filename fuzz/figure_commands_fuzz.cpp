@@ -1,0 +1,184 @@
+// Figure commands drawn on values of every kind and shape, run in the draw
+// handlers of an application's two figures, each figure then drawn,
+// resized, zoomed to limits from the input, sent a key and drawn again, and
+// painted into the tests' recording device after each drawing.
+//
+// Input: a byte of settings (the subplots of the first figure, the view's
+// size), eight doubles' worth of bytes for the view limits, then the calls:
+// each a name of the graphics and instance library by two bytes, a byte of
+// counts (outputs, inputs) and a byte per input naming a value of the table
+// (or the result of a call before). The first half of the calls goes to the
+// first figure's handler, the rest to the second's.
+//
+// Whatever the calls, every step must end with a status, and what reaches
+// the device must be finite: the figures are drawn from what the commands
+// left in the plot memory, whatever they were given.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/events/key_events.h"
+#include "framework/figure/figure_painting.h"
+#include "framework/framework_tables.h"
+#include "framework/instances/instance_records.h"
+#include "framework/vz/vz_parser.h"
+#include "fuzz/drawn_values.h"
+#include "shell/host/engine_host.h"
+#include "shell/host/host_startup.h"
+#include "support/recording_device.h"
+#include "tools/runtime_start.h"
+
+namespace {
+
+using namespace oxe;
+using fuzz::kDrawnValueCount;
+using fuzz::kDrawnValues;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Handlers run until the "user" breaks them: at the thousandth poll, or at
+// the first poll after a second.
+constexpr int kPollLimit = 1000;
+constexpr auto kTimeLimit = std::chrono::seconds(1);
+int gPolls = 0;
+std::chrono::steady_clock::time_point gStarted;
+
+constexpr int64_t kSmallBlock = int64_t{1} << 20;
+constexpr int64_t kLargestBlock = int64_t{32} << 20;
+constexpr int kMostCalls = 8;
+
+// The commands a call may name: the graphics and instance library's and
+// the figure table's records, but those that read files (an application by
+// its path). A call gives a record the counts it takes, as the compiler
+// refuses the application's text otherwise.
+const std::vector<const ExtFunctionRecord*>& FigureCommands() {
+  static const std::vector<const ExtFunctionRecord*> records = [] {
+    std::vector<const ExtFunctionRecord*> found;
+    for (const ExtFunctionRecord* table : {FrameworkLibraryRecords(), FigureTable()})
+      for (const ExtFunctionRecord* r = table; r->name[0] != '\0'; ++r)
+        if (r->function != nullptr && std::strchr("+!@", r->name[0]) == nullptr &&
+            std::strcmp(r->name, "vzload") != 0)
+          found.push_back(r);
+    return found;
+  }();
+  return records;
+}
+
+// The device's own slots, called after the coordinates are checked.
+DrawingCallbacks recorded;
+
+void CheckedPolyline(const double* x, const double* y, int n, const StyleRecord* style, void* user) {
+  for (int i = 0; i < n; ++i) Check(std::isfinite(x[i]) && std::isfinite(y[i]));
+  recorded.polyline(x, y, n, style, user);
+}
+
+void CheckedEllipse(double cx, double cy, double rx, double ry, const StyleRecord* style, void* user) {
+  Check(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(rx) && std::isfinite(ry));
+  recorded.ellipse(cx, cy, rx, ry, style, user);
+}
+
+// Every figure painted into a fresh recording device.
+void PaintAll(EngineHost& host) {
+  FrameworkContext* ctx = host.framework();
+  for (int32_t k = 0; k < ctx->instanceCount; ++k) {
+    test::RecordingDevice device;
+    recorded = device.callbacks();
+    device.callbacks().polyline = CheckedPolyline;
+    device.callbacks().ellipse = CheckedEllipse;
+    PaintFigureOn(host.framework(), InstanceRecordAt(host.framework(), k)->id, &device.callbacks(), device.user());
+  }
+}
+
+// The body of one handler: `count` calls drawn from the bytes at `at`.
+std::string DrawnCalls(const uint8_t* data, size_t size, size_t* at, int count) {
+  const std::vector<const ExtFunctionRecord*>& records = FigureCommands();
+  auto next = [&]() -> unsigned { return *at < size ? data[(*at)++] : 0; };
+  std::string body = "  r = 1; s = 'text'; t = {1, 2};\n";
+  for (int call = 0; call < count && *at < size; ++call) {
+    const ExtFunctionRecord& record = *records[(next() | next() << 8) % records.size()];
+    const unsigned counts = next();
+    // Up to five inputs and three outputs, within what the record takes
+    // (any count counts as five and three).
+    constexpr unsigned kMostInputs = 5, kMostOutputs = 3;
+    const unsigned leastIn = std::min<unsigned>(record.minInputs, kMostInputs);
+    const unsigned mostIn = std::max(leastIn, std::min<unsigned>(record.maxInputs, kMostInputs));
+    const unsigned inputs = leastIn + (counts >> 2) % (mostIn - leastIn + 1);
+    const unsigned outputs = std::min<unsigned>({counts & 3, record.maxOutputs, kMostOutputs});
+    static const char* const kTargets[] = {"", "r = ", "[r, s] = ", "[r, s, t] = "};
+    body += "  try, ";
+    body += kTargets[outputs];
+    body += std::string(record.name, strnlen(record.name, sizeof record.name)) + "(";
+    for (unsigned k = 0; k < inputs; ++k) {
+      if (k > 0) body += ", ";
+      body += kDrawnValues[next() % kDrawnValueCount];
+    }
+    body += "); catch, end\n";
+  }
+  return body;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  constexpr size_t kLimitBytes = 4 * sizeof(double);
+  if (size < 1 + kLimitBytes || size > 4096) return 0;
+  gPolls = 0;
+  gStarted = std::chrono::steady_clock::now();
+  const uint8_t settings = data[0];
+  double limits[4];
+  std::memcpy(limits, data + 1, sizeof limits);
+  size_t at = 1 + kLimitBytes;
+  std::string app = "title \"Fuzz\"\nvariable a\ninit a = 1\n";
+  if (settings & 1) app += "init subplots(sprintf('One\\nTwo'))\n";
+  app += "figure \"One\"\ndraw showone(a)\nkeydown \"right\" a = a + 1\nfigure \"Two\"\ndraw showtwo(a)\n";
+  app += "functions\n{@\nfunction showone(a)\n";
+  app += DrawnCalls(data, size, &at, kMostCalls / 2);
+  app += "function showtwo(a)\n";
+  app += DrawnCalls(data, size, &at, kMostCalls / 2);
+  app += "@}\n";
+
+  EngineHost host(kSmallBlock, kLargestBlock);
+  PictureView picture;
+  HostParts parts;
+  parts.hooks.writer = [](int, const char*, int, void*) {};
+  parts.view = &picture;
+  parts.cancel = [](void*) {
+    return ++gPolls > kPollLimit || std::chrono::steady_clock::now() - gStarted > kTimeLimit;
+  };
+  Check(StartEngineHost(host, parts) == 0);
+  Check(RegisterRuntimeTables(host) == 0);
+  int32_t id = -1;
+  bool isData = false;
+  if (LoadAppOrDataText(host.handle(), &id, "fuzz.vz", -1, nullptr, app.data(), static_cast<int32_t>(app.size()),
+                        true, &isData, nullptr, nullptr) != 0)
+    return 0;
+  if (host.StartInstance(id) != 0) return 0;
+
+  auto drawAll = [&]() {
+    std::vector<int32_t> ids;
+    for (int32_t k = 0; k < host.framework()->instanceCount; ++k)
+      ids.push_back(InstanceRecordAt(host.framework(), k)->id);
+    for (int32_t figure : ids) host.RedrawInstance(figure);
+    host.ProcessPendingUpdates();
+    PaintAll(host);
+  };
+  drawAll();
+  // Another size of view, limits of any value and a key: the handlers run
+  // again and the figures are laid out anew.
+  const double side = settings & 2 ? 40 : 800;
+  for (int32_t k = 0; k < host.framework()->instanceCount; ++k) {
+    const int32_t figure = InstanceRecordAt(host.framework(), k)->id;
+    host.ResizeInstanceView(figure, 0, side, 0, side * 0.75);
+    host.SetViewLimits(figure, limits[0], limits[1], limits[2], limits[3]);
+    host.HandleKeyDown(figure, kKeyRight);
+  }
+  drawAll();
+  return 0;
+}
