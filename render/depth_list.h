@@ -80,8 +80,9 @@ using DepthTriangleFunction = void (*)(void* user, int32_t object, int32_t data,
                                        const float* x, const float* y, const float* z,
                                        const int32_t* codes, bool facing);
 
-// Orders the items and draws each, farthest first. Always ends: splits are
-// bounded by the capacity, moves by the moved flags.
+// Orders the items and draws each piece once, farthest first. Always ends,
+// and soon: the cuts are at most one for each item added and a few more (and
+// never past the capacity), the moves bounded by the moved flags.
 void DrawDepthList(DepthList* list, DepthPointFunction point, DepthLineFunction line,
                    DepthTriangleFunction triangle, void* user);
 
