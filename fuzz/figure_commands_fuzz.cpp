@@ -14,7 +14,6 @@
 // the device must be finite: the figures are drawn from what the commands
 // left in the plot memory, whatever they were given.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -28,10 +27,8 @@
 #include "framework/instances/instance_records.h"
 #include "framework/vz/vz_parser.h"
 #include "fuzz/drawn_values.h"
-#include "shell/host/engine_host.h"
-#include "shell/host/host_startup.h"
+#include "fuzz/quiet_host.h"
 #include "support/recording_device.h"
-#include "tools/runtime_start.h"
 
 namespace {
 
@@ -42,13 +39,6 @@ using fuzz::kDrawnValues;
 void Check(bool condition) {
   if (!condition) std::abort();
 }
-
-// Handlers run until the "user" breaks them: at the thousandth poll, or at
-// the first poll after a second.
-constexpr int kPollLimit = 1000;
-constexpr auto kTimeLimit = std::chrono::seconds(1);
-int gPolls = 0;
-std::chrono::steady_clock::time_point gStarted;
 
 constexpr int64_t kSmallBlock = int64_t{1} << 20;
 constexpr int64_t kLargestBlock = int64_t{32} << 20;
@@ -129,8 +119,7 @@ std::string DrawnCalls(const uint8_t* data, size_t size, size_t* at, int count) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kLimitBytes = 4 * sizeof(double);
   if (size < 1 + kLimitBytes || size > 4096) return 0;
-  gPolls = 0;
-  gStarted = std::chrono::steady_clock::now();
+  fuzz::BreakingUser::NewInput();
   const uint8_t settings = data[0];
   double limits[4];
   std::memcpy(limits, data + 1, sizeof limits);
@@ -146,14 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   EngineHost host(kSmallBlock, kLargestBlock);
   PictureView picture;
-  HostParts parts;
-  parts.hooks.writer = [](int, const char*, int, void*) {};
-  parts.view = &picture;
-  parts.cancel = [](void*) {
-    return ++gPolls > kPollLimit || std::chrono::steady_clock::now() - gStarted > kTimeLimit;
-  };
-  Check(StartEngineHost(host, parts) == 0);
-  Check(RegisterRuntimeTables(host) == 0);
+  Check(fuzz::StartQuietHost(host, &picture));
   int32_t id = -1;
   bool isData = false;
   if (LoadAppOrDataText(host.handle(), &id, "fuzz.vz", -1, nullptr, app.data(), static_cast<int32_t>(app.size()),

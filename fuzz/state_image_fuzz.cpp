@@ -11,7 +11,6 @@
 // refused image must leave a framework that loads and starts an
 // application; an accepted one must hold a sound store and draw, take a
 // key, an idle tick and a command line.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +29,9 @@
 #include "framework/instances/instance_records.h"
 #include "framework/variables/variable_store.h"
 #include "framework/vz/vz_parser.h"
+#include "fuzz/quiet_host.h"
 #include "shell/host/engine_host.h"
-#include "shell/host/host_startup.h"
 #include "shell/host/image_stream.h"
-#include "tools/runtime_start.h"
 
 namespace {
 
@@ -42,14 +40,6 @@ using namespace oxe;
 void Check(bool condition) {
   if (!condition) std::abort();
 }
-
-// An input's handlers and commands run until the "user" breaks them: at
-// the thousandth poll, or at the first poll after a second (a handler
-// joining arrays of megabytes polls seldom).
-constexpr int kPollLimit = 1000;
-constexpr auto kTimeLimit = std::chrono::seconds(1);
-int gPolls = 0;
-std::chrono::steady_clock::time_point gStarted;
 
 constexpr int64_t kSmallBlock = int64_t{1} << 20;
 constexpr int64_t kLargestBlock = int64_t{16} << 20;
@@ -82,20 +72,8 @@ struct Host {
   PictureView picture;
   explicit Host(int64_t firstBlock = kSmallBlock, int64_t largestBlock = kLargestBlock)
       : host(firstBlock, largestBlock) {
-    HostParts parts;
-    parts.hooks.writer = [](int, const char*, int, void*) {};
-    parts.view = &picture;
-    // Handler code read from an image may loop for ever, as a user's
-    // program may: the user's break, at the poll the runtime reaches in
-    // every loop, ends it.
-    parts.cancel = [](void*) {
-      return ++gPolls > kPollLimit || std::chrono::steady_clock::now() - gStarted > kTimeLimit;
-    };
-    Check(StartEngineHost(host, parts) == 0);
-    // The tables vzrun and vzpack register after the start: an image
-    // records them and is refused by a host whose tables differ, so that
-    // without them no packed program would restore here.
-    Check(RegisterRuntimeTables(host) == 0);
+    // Handler code read from an image may loop for ever: the user breaks it.
+    Check(fuzz::StartQuietHost(host, &picture));
   }
   int LoadAndStart() {
     int32_t id = -1;
@@ -314,8 +292,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1 << 20)) return 0;
-  gPolls = 0;
-  gStarted = std::chrono::steady_clock::now();
+  fuzz::BreakingUser::NewInput();
   Host fresh;
   std::string text;
   StateImageSource source = SourceKeepingText(&text);
