@@ -14,7 +14,6 @@
 // the device must be finite: the figures are drawn from what the commands
 // left in the plot memory, whatever they were given.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +26,8 @@
 #include "framework/instances/instance_records.h"
 #include "framework/vz/vz_parser.h"
 #include "fuzz/drawn_values.h"
+#include "fuzz/finite_device.h"
 #include "fuzz/quiet_host.h"
-#include "support/recording_device.h"
 
 namespace {
 
@@ -61,27 +60,12 @@ const std::vector<const ExtFunctionRecord*>& FigureCommands() {
   return records;
 }
 
-// The device's own slots, called after the coordinates are checked.
-DrawingCallbacks recorded;
-
-void CheckedPolyline(const double* x, const double* y, int n, const StyleRecord* style, void* user) {
-  for (int i = 0; i < n; ++i) Check(std::isfinite(x[i]) && std::isfinite(y[i]));
-  recorded.polyline(x, y, n, style, user);
-}
-
-void CheckedEllipse(double cx, double cy, double rx, double ry, const StyleRecord* style, void* user) {
-  Check(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(rx) && std::isfinite(ry));
-  recorded.ellipse(cx, cy, rx, ry, style, user);
-}
-
 // Every figure painted into a fresh recording device.
 void PaintAll(EngineHost& host) {
   FrameworkContext* ctx = host.framework();
   for (int32_t k = 0; k < ctx->instanceCount; ++k) {
     test::RecordingDevice device;
-    recorded = device.callbacks();
-    device.callbacks().polyline = CheckedPolyline;
-    device.callbacks().ellipse = CheckedEllipse;
+    fuzz::RequireFiniteCoordinates(device);
     PaintFigureOn(host.framework(), InstanceRecordAt(host.framework(), k)->id, &device.callbacks(), device.user());
   }
 }

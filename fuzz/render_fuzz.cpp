@@ -16,7 +16,6 @@
 // a known type code, an id, a part number and a length that matches the
 // tokens that follow, so that the checks inside the texts, formulas,
 // fonts and controls are reached and not only the walker's own.
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +25,7 @@
 
 #include "figures/styles.h"
 #include "figures/subplot_record.h"
+#include "fuzz/finite_device.h"
 #include "fuzz/list_input.h"
 #include "render/figure_driver.h"
 #include "support/recording_device.h"
@@ -35,23 +35,6 @@ namespace {
 using namespace oxe;
 
 using Input = fuzz::ListInput;
-
-// The recording device's own slots, called after the coordinates are checked.
-DrawingCallbacks recorded;
-
-void CheckedPolyline(const double* x, const double* y, int n, const StyleRecord* style,
-                     void* user) {
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) std::abort();
-  recorded.polyline(x, y, n, style, user);
-}
-
-void CheckedEllipse(double cx, double cy, double rx, double ry, const StyleRecord* style,
-                    void* user) {
-  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry))
-    std::abort();
-  recorded.ellipse(cx, cy, rx, ry, style, user);
-}
 
 SubplotRecord BaseSubplot() {
   SubplotRecord s;
@@ -237,9 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parts.subplotCount = 25;
 
   test::RecordingDevice device;
-  recorded = device.callbacks();
-  device.callbacks().polyline = CheckedPolyline;
-  device.callbacks().ellipse = CheckedEllipse;
+  fuzz::RequireFiniteCoordinates(device);
   if (withoutSlots) {
     DrawingCallbacks& cb = device.callbacks();
     cb.clipRect = nullptr;
