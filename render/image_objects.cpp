@@ -11,6 +11,7 @@
 #include "figures/subplot_record.h"
 #include "figures/subplot_transforms.h"
 #include "render/colour_map.h"
+#include "render/line_objects.h"
 #include "render/styled_lines.h"
 
 namespace oxe {
@@ -297,6 +298,18 @@ bool ReadPcolorSource(const double* list, const ListObject& object, PcolorSource
 
 }  // namespace
 
+namespace {
+
+// The runs of finite points of a polyline of the grid, drawn with `style`.
+void DrawFiniteRuns(const double* x, const double* y, int64_t n, const StyleRecord* style,
+                    const DrawingCallbacks* callbacks, void* user) {
+  ForEachFiniteRun(x, y, static_cast<int32_t>(n), [&](int32_t first, int32_t count) {
+    DrawStyledPolyline(x + first, y + first, count, style, callbacks, user);
+  });
+}
+
+}  // namespace
+
 void DrawPcolorObject(const double* list, const ListObject& object, const SubplotRecord* s,
                       const ColorMap& map, double* scratch, int64_t scratchSize,
                       const DrawingCallbacks* callbacks, void* user) {
@@ -323,11 +336,16 @@ void DrawPcolorObject(const double* list, const ListObject& object, const Subplo
       const int64_t corners[4] = {(i - 1) * n + j - 1, (i - 1) * n + j, i * n + j, i * n + j - 1};
       double v = 0;
       double cx[4], cy[4];
+      bool placed = true;
       for (int k = 0; k < 4; ++k) {
         v += p.z[corners[k]];
         cx[k] = wx[corners[k]];
         cy[k] = wy[corners[k]];
+        placed = placed && std::isfinite(cx[k]) && std::isfinite(cy[k]);
       }
+      // A corner at NaN or past the window's numbers has no place: its
+      // cells are left out, as a line leaves out its points there.
+      if (!placed) continue;
       v /= 4;
       if (map.count >= 1 && map.entries) {
         cell.fillColor = ColourFromMapRgba(map.entries, map.count, v);
@@ -351,18 +369,19 @@ void DrawPcolorObject(const double* list, const ListObject& object, const Subplo
     // row's polyline when y is a matrix; the columns likewise.
     for (int64_t i = 0; i < m; ++i) {
       if (p.flags & 8) {
-        DrawStyledPolyline(wx + i * n, wy + i * n, static_cast<int>(n), &lines, callbacks, user);
+        DrawFiniteRuns(wx + i * n, wy + i * n, n, &lines, callbacks, user);
         continue;
       }
-      double lo = p.X(i, 0), hi = lo;
-      for (int64_t j = 1; j < n; ++j) {
+      // (A NaN takes no part: the comparisons keep what they had.)
+      double lo = INFINITY, hi = -INFINITY;
+      for (int64_t j = 0; j < n; ++j) {
         lo = std::min(lo, p.X(i, j));
         hi = std::max(hi, p.X(i, j));
       }
       const double xs[2] = {lo, hi}, ys[2] = {p.Y(i, 0), p.Y(i, 0)};
       double sx[2], sy[2];
       DataToWindow(s, xs, ys, nullptr, 2, sx, sy, nullptr);
-      DrawStyledPolyline(sx, sy, 2, &lines, callbacks, user);
+      DrawFiniteRuns(sx, sy, 2, &lines, callbacks, user);
     }
     for (int64_t j = 0; j < n; ++j) {
       if (p.flags & 2) {
@@ -370,25 +389,25 @@ void DrawPcolorObject(const double* list, const ListObject& object, const Subplo
           cx[i] = wx[i * n + j];
           cy[i] = wy[i * n + j];
         }
-        DrawStyledPolyline(cx, cy, static_cast<int>(m), &lines, callbacks, user);
+        DrawFiniteRuns(cx, cy, m, &lines, callbacks, user);
         continue;
       }
-      double lo = p.Y(0, j), hi = lo;
-      for (int64_t i = 1; i < m; ++i) {
+      double lo = INFINITY, hi = -INFINITY;
+      for (int64_t i = 0; i < m; ++i) {
         lo = std::min(lo, p.Y(i, j));
         hi = std::max(hi, p.Y(i, j));
       }
       const double xs[2] = {p.X(0, j), p.X(0, j)}, ys[2] = {lo, hi};
       double sx[2], sy[2];
       DataToWindow(s, xs, ys, nullptr, 2, sx, sy, nullptr);
-      DrawStyledPolyline(sx, sy, 2, &lines, callbacks, user);
+      DrawFiniteRuns(sx, sy, 2, &lines, callbacks, user);
     }
   }
   if (style.marker != 0) {
     StyleRecord marks = style;
     marks.lineStyle = 0;
     marks.flags &= static_cast<uint8_t>(~StyleFill);
-    DrawStyledPolyline(wx, wy, static_cast<int>(points), &marks, callbacks, user);
+    DrawFiniteRuns(wx, wy, points, &marks, callbacks, user);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "figures/subplot_scale.h"
 #include "framework/events/menu_states.h"
 #include "framework/figure/figure_painting.h"
+#include "framework/figure/layout_variables.h"
 #include "framework/figure/plot_choice.h"
 #include "framework/figure/redraw.h"
 #include "framework/figure/subplot_layout.h"
@@ -46,7 +47,10 @@ int SetViewLimits(FrameworkContext** holder, int32_t id, double x0, double x1, d
   InstanceRecord* record = FindInstanceRecord(ctx, id);
   if (record == nullptr) return kNonexistentInstance;
   const int32_t k = GetSelectedSubplot(ctx, id);
-  if (k < 0 || record->subplots[k].drawHandler == kNoHandler) {
+  // A rectangle with a corner at NaN or at infinity has no place in the
+  // view: nothing is laid out in it, as a restored layout's is not.
+  const double limits[4] = {x0, x1, y0, y1};
+  if (k < 0 || record->subplots[k].drawHandler == kNoHandler || !AllFinite(limits, 4)) {
     PaintFigure(ctx, id);
     return 0;
   }

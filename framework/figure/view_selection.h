@@ -14,7 +14,8 @@ namespace oxe {
 void GetViewLimits(FrameworkContext* ctx, int32_t id, double* x0, double* x1, double* y0, double* y1);
 // Draws the only selected subplot into the given rectangle and lays the
 // figure out again; without such a subplot (or without its "draw"
-// handler) the figure is only painted. 10000 when the subplot's marker
+// handler), or for a rectangle with a corner not finite, the figure is only
+// painted. 10000 when the subplot's marker
 // does not fit plot memory; 10042 for an unknown instance.
 int SetViewLimits(FrameworkContext** holder, int32_t id, double x0, double x1, double y0, double y1);
 // 0 in a 1 x 1 grid; otherwise the index when exactly one subplot is

@@ -4,6 +4,7 @@
 // on the recording device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "figures/display_list.h"
@@ -344,6 +345,27 @@ TEST(ViewLimits, SelectedSubplotLayoutOrExtents) {
   EXPECT_EQ(Record(fw, id)->selection, 0);
   EXPECT_EQ(SelectAllSubplots(fw.ctx(), 42, true), kNonexistentInstance);
   EXPECT_EQ(SetViewLimits(fw.holder(), 42, 0, 1, 0, 1), kNonexistentInstance);
+  // A rectangle with a corner at NaN or at infinity lays nothing out: the
+  // figure, laid out freely, is painted where it was.
+  SetFreeLayout(fw.ctx(), id, true);
+  Record(fw, id)->selection = 1;  // the subplot the figure's handler draws
+  RecordingDevice device;
+  // The shapes painted and where (the fonts chosen depend on what was
+  // chosen before).
+  auto painted = [&]() {
+    device.clear();
+    PaintFigureOn(fw.ctx(), id, &device.callbacks(), device.user());
+    std::vector<std::string> shapes;
+    for (const std::string& call : device.calls())
+      if (call.rfind("Polyline", 0) == 0 || call.rfind("ClipRect", 0) == 0) shapes.push_back(call);
+    return shapes;
+  };
+  const std::vector<std::string> before = painted();
+  for (const double corner : {NAN, INFINITY, -INFINITY}) {
+    ASSERT_EQ(SetViewLimits(fw.holder(), id, corner, 200, 0, 100), 0);
+    ASSERT_EQ(SetViewLimits(fw.holder(), id, 0, 200, corner, corner), 0);
+    EXPECT_EQ(painted(), before) << corner;
+  }
 }
 
 constexpr char kDragDemo[] =

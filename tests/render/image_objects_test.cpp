@@ -327,6 +327,27 @@ TEST(PcolorObject, CellsTakeTheMeanOfTheirCorners) {
   EXPECT_NE(mapped.find("fill=FFFF0000"), std::string::npos) << mapped;  // 0.5: entry 1, blue
 }
 
+TEST(PcolorObject, CornersWithoutAPlaceLeaveTheirCellsAndLinesOut) {
+  // x = [1 2 NaN 4] (a row of x given: flags 1), 2 x 4 values: of the three
+  // cells only the first has four corners with a place; the rows' lines run
+  // from the least to the largest x given, and the column at x = NaN is
+  // left out.
+  const std::vector<double> data = {1, 2, 4, 1, 2, NAN, 4, 0, 0, 0, 0, 1, 1, 1, 1};
+  StyleRecord lined;
+  InitStyleRecord(&lined);
+  lined.lineStyle = '-';
+  const std::string drawn = DrawCells(data, {}, lined);
+  EXPECT_EQ(drawn,
+            "Polyline 4 [150,410 200,410 200,370 150,370] ls=0 flags=04 w=0 color=FF7F7F7F fill=FF7F7F7F\n"
+            "Polyline 2 [150,410 300,410] ls=- flags=01 w=0 color=FF000000 fill=FF000000\n"
+            "Polyline 2 [150,370 300,370] ls=- flags=01 w=0 color=FF000000 fill=FF000000\n"
+            "Polyline 2 [150,410 150,370] ls=- flags=01 w=0 color=FF000000 fill=FF000000\n"
+            "Polyline 2 [200,410 200,370] ls=- flags=01 w=0 color=FF000000 fill=FF000000\n"
+            "Polyline 2 [300,410 300,370] ls=- flags=01 w=0 color=FF000000 fill=FF000000\n");
+  // Every corner at NaN: nothing has a place.
+  EXPECT_EQ(DrawCells({1, 2, 2, NAN, NAN, 0, 1, 0, 1}), "");
+}
+
 }  // namespace
 }  // namespace oxe
 
