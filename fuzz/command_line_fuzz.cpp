@@ -3,13 +3,19 @@
 // files, no host). The first byte chooses the form: even, the rest is the
 // text; odd, the rest draws a few calls of builtins, each named by two bytes,
 // or (bit 1 set too) a few statements of operators, indexing, assignments
-// and loops, on values taken from a table of every kind and shape (and the
-// results of the statements before), so that the builtins and the
-// instructions meet the values their callers rarely give them.
+// and loops (and, bit 3 set too, calls of a few functions the text defines,
+// in loops among them), on values taken from a table of every kind and
+// shape (and the results of the statements before), so that the builtins
+// and the instructions meet the values their callers rarely give them.
 //
 // Whatever the text, the run must end with a status, however it ends (an
 // error, a lack of room the block cannot give, the user's break after a
 // number of polls), and leave an engine that runs the next command line.
+// Statements run three times, in the ways the machine can run them (loops
+// replayed and scalar functions called without frames; one instruction at a
+// time with the fast paths; the general path alone), and must end alike:
+// the same status at the same poll, the same errors caught and the same
+// variables, byte for byte, unless a way ran short of room.
 // (A text may define functions of the command line: a function named after
 // an operator's, such as ne, takes the operator's place.)
 #include <cstdint>
@@ -26,8 +32,13 @@
 #include "engine/extensions/extensions.h"
 #include "engine/frames/frames.h"
 #include "engine/status.h"
+#include "engine/values/stack_ops.h"
+#include "engine/values/variables.h"
+#include "engine/vm/scalar_calls.h"
+#include "engine/vm/scalar_runs.h"
 #include "engine/vm/vm.h"
 #include "fuzz/drawn_values.h"
+#include "fuzz/value_bytes.h"
 #include "library/builtin_library.h"
 #include "library/core_library_table.h"
 
@@ -126,14 +137,34 @@ const char* const kStatements[] = {
 };
 constexpr int kStatementCount = sizeof kStatements / sizeof kStatements[0];
 
+// Calls of the functions below (X, Y, A, B as above), some in loops, so
+// that a call takes its frame again and again: values of every kind given,
+// given back, read, grown and handed on by the frames' fast paths.
+const char* const kCallStatements[] = {
+    "X = echo(A)", "X = echo(Y)", "X = pick(Y)", "X = pick(A) + B", "X = twice(Y)", "[X, u] = both(Y)",
+    "X = grow(Y, A)", "X = first(Y)", "for k = 1:3, X = echo(Y); end", "for k = 1:3, X = pick(Y) + k; end",
+    "for k = 1:3, X = grow(X, A); end", "for k = A, X = echo(k); end", "X = Y; for k = 1:2, X = twice(X); end",
+    "for k = 1:3, u = both(Y); X = u; end", "for k = 1:3, X = first(Y); end",
+};
+constexpr int kCallStatementCount = sizeof kCallStatements / sizeof kCallStatements[0];
+const char kCalledFunctions[] =
+    "function y = echo(x)\n  y = x;\nendfunction\n"
+    "function y = pick(x)\n  y = x(end);\nendfunction\n"
+    "function y = twice(x)\n  t = [x, x];\n  y = t;\nendfunction\n"
+    "function [y, v] = both(v)\n  y = v;\nendfunction\n"
+    "function x = grow(x, k)\n  x(end + 1) = k;\nendfunction\n"
+    "function y = first(x)\n  y = x{1};\nendfunction\n";
+
 // A few statements drawn from the bytes: each names its form, the variable
-// it assigns, then its values.
-std::string DrawStatements(const uint8_t* data, size_t size) {
-  std::string text = "r = 1; s = 'text'; t = {1, 2}; u = magic(4);\n";
+// it assigns, then its values. Each error caught is kept in z.
+std::string DrawStatements(const uint8_t* data, size_t size, bool withCalls) {
+  std::string text = "r = 1; s = 'text'; t = {1, 2}; u = magic(4); z = {};\n";
   size_t at = 0;
   auto next = [&]() -> unsigned { return at < size ? data[at++] : 0; };
+  const int forms = kStatementCount + (withCalls ? kCallStatementCount : 0);
   for (int statement = 0; statement < 6 && at < size; ++statement) {
-    const char* const form = kStatements[next() % kStatementCount];
+    const unsigned drawn = next() % forms;
+    const char* const form = drawn < kStatementCount ? kStatements[drawn] : kCallStatements[drawn - kStatementCount];
     static const char* const kTargets[] = {"r", "s", "t", "u"};
     const char* const target = kTargets[next() % 4];
     const char* const read = kTargets[next() % 4];
@@ -146,8 +177,9 @@ std::string DrawStatements(const uint8_t* data, size_t size) {
       else if (*c >= 'A' && *c <= 'C') text += std::string("(") + values[*c - 'A'] + ")";
       else text += *c;
     }
-    text += "; catch, end\n";
+    text += "; catch, z{end + 1} = lasterr; end\n";
   }
+  if (withCalls) text += kCalledFunctions;
   return text;
 }
 
@@ -160,14 +192,81 @@ int RunCommandLine(InterpContext* ctx, const std::string& text) {
   return status;
 }
 
+// The ways the machine runs code.
+enum class Way { kReplayed, kFastPaths, kGeneral };
+
+void RunAs(Way way) {
+  SetScalarRunsEnabled(way == Way::kReplayed);
+  SetScalarCallsEnabled(way == Way::kReplayed);
+  SetFastPathsEnabled(way != Way::kGeneral);
+  // The general path keeps its scalars in blocks: the two forms meet.
+  SetScalarsHeldInCells(way != Way::kGeneral);
+}
+
+// Whether the bytes of a value hold one of the messages of a lack of room
+// (a text's characters may lie a byte or two apart: the zeros are skipped).
+bool HoldsRoomMessage(const unsigned char* bytes, int64_t units) {
+  std::string text;
+  for (int64_t i = 0; i < 8 * units; ++i)
+    if (bytes[i] != 0) text += static_cast<char>(bytes[i]);
+  for (const char* said : {"overflow", "Not enough memory", "Too many user functions", "Object too large"})
+    if (text.find(said) != std::string::npos) return true;
+  return false;
+}
+
+struct Outcome {
+  std::string text;  // the status, the polls and every variable's value
+  bool shortOfRoom;  // a way that runs short of room stops elsewhere
+};
+
+// The text run in a fresh engine, the way given.
+Outcome RunTheWay(const std::string& text, Way way) {
+  InterpContext* ctx = FreshEngine();
+  RunAs(way);
+  const int status = RunCommandLine(ctx, text);
+  RunAs(Way::kReplayed);
+  Check(ctx->currentFrame == 0);
+  Outcome outcome{"status " + std::to_string(status) + " polls " + std::to_string(gPolls),
+                  IsMemoryExhaustion(status)};
+  const int variables = TypeStack(ctx)[kFrameLocalCount];
+  for (int v = 0; v < variables; ++v) {
+    if (const int loaded = LoadVariable(ctx, v); loaded != kOk) {
+      outcome.shortOfRoom = outcome.shortOfRoom || IsMemoryExhaustion(loaded);
+      outcome.text += " ?";
+      continue;
+    }
+    const ValueEntry e = *EntryAtDepth(ctx, 0);
+    const auto* const bytes = static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0));
+    outcome.text += " [" + std::to_string(e.flags) + " " + std::to_string(e.size) + " " + std::to_string(e.aux);
+    fuzz::AppendPayload(outcome.text, e.flags, bytes, e.size);
+    outcome.text += "]";
+    outcome.shortOfRoom = outcome.shortOfRoom || HoldsRoomMessage(bytes, e.size);
+    DeleteValues(ctx, 0, 1);
+  }
+  return outcome;
+}
+
+// The statements run the three ways must end alike, but where one ran short
+// of room.
+void RunCompared(const std::string& text) {
+  const Outcome replayed = RunTheWay(text, Way::kReplayed);
+  const Outcome fast = RunTheWay(text, Way::kFastPaths);
+  const Outcome general = RunTheWay(text, Way::kGeneral);
+  if (replayed.shortOfRoom || fast.shortOfRoom || general.shortOfRoom) return;
+  Check(replayed.text == fast.text && fast.text == general.text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;
+  if (data[0] % 4 == 3) {
+    RunCompared(DrawStatements(data + 1, size - 1, (data[0] & 8) != 0));
+    return 0;
+  }
   InterpContext* ctx = FreshEngine();
-  const std::string text = data[0] % 2 == 0   ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
-                           : data[0] % 4 == 1 ? DrawCalls(data + 1, size - 1)
-                                              : DrawStatements(data + 1, size - 1);
+  const std::string text = data[0] % 2 == 0 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
+                                            : DrawCalls(data + 1, size - 1);
   RunCommandLine(ctx, text);
   Check(ctx->currentFrame == 0);
   // The engine runs the next command line, whatever the last one left (a

@@ -260,6 +260,13 @@ def seed_text_targets(vz, oxe):
     limits = struct.pack("<4d", 0, 10, 0, 10)
     for k in range(16):
         put("figure_commands_fuzz", f"calls_{k:02}", bytes([k & 3]) + limits + bytes(rng.randrange(256) for _ in range(40)))
+    # Drawn statements among calls of the functions the text defines (the
+    # first byte's bit 3): a random source of their own, so that the seeds
+    # above stay as they were.
+    frames = random.Random(11)
+    for k in range(16):
+        put("command_line_fuzz", f"statements_and_calls_{k:02}",
+            bytes([0x0b] + [frames.randrange(256) for _ in range(36)]))
     put("library_source_fuzz", "main_and_libraries",
         b"use a\nfunction r = main(x)\n  r = helper(x);\n\xffuse b\nfunction r = helper(x)\n  r = x + 1;\n"
         b"\xfffunction y = b1\n  y = 2;\n\xff#pragma sandboxed\nfunction c1\n")

@@ -66,6 +66,7 @@
 #include "engine/values/values.h"
 #include "engine/vm/vm.h"
 #include "engine/vm/vm_calls.h"
+#include "fuzz/value_bytes.h"
 #include "library/builtin_library.h"
 
 namespace {
@@ -864,40 +865,6 @@ struct Outcome {
   bool shortToCompare = false;
 };
 
-// Appends the `units` payload units of a value of `flags`: the numbers of a
-// real or complex matrix compared as the scalars are, every NaN alike
-// (arithmetic done one way or another may give a NaN of either sign), and
-// so the numbers of the elements a list, a cell array or a structure holds,
-// record by record.
-void AppendPayload(std::string& out, int32_t flags, const unsigned char* bytes, int64_t units) {
-  auto appendBytes = [&](const unsigned char* from, int64_t count) {
-    for (int64_t i = 0; i < 8 * count; ++i) out += " " + std::to_string(from[i]);
-  };
-  if (flags == VAL_REAL || flags == VAL_COMPLEX) {
-    for (int64_t unit = 0; unit < units; ++unit) {
-      double x = 0;
-      std::memcpy(&x, bytes + 8 * unit, sizeof x);
-      if (std::isnan(x)) out += " NaN";
-      else appendBytes(bytes + 8 * unit, 1);
-    }
-    return;
-  }
-  if (!IsListFamily(flags)) {
-    appendBytes(bytes, units);
-    return;
-  }
-  int64_t at = 0;
-  while (at + kElementHeaderUnits <= units) {
-    const ListElementHeader h = ReadElementHeader(bytes + 8 * at);
-    appendBytes(bytes + 8 * at, kElementHeaderUnits);
-    at += kElementHeaderUnits;
-    if (h.size < 0 || h.size > units - at) break;  // (not a record: the rest as it lies)
-    AppendPayload(out, h.flags, bytes + 8 * at, h.size);
-    at += h.size;
-  }
-  appendBytes(bytes + 8 * at, units - at);
-}
-
 // Runs the code in the workspace of a fresh engine in a block of
 // `blockWords`; the outcome: the status, and as text the status and each
 // variable (a real scalar's bits, every NaN alike, or the bytes of its
@@ -1060,7 +1027,7 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
     } else {
       const ValueEntry v = *EntryAtDepth(ctx, 0);
       outcome += " [" + std::to_string(v.flags) + " " + std::to_string(v.size) + " " + std::to_string(v.aux);
-      AppendPayload(outcome, v.flags, static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0)), v.size);
+      fuzz::AppendPayload(outcome, v.flags, static_cast<const unsigned char*>(PayloadAtDepth(ctx, 0)), v.size);
       outcome += "]";
     }
     DeleteValues(ctx, 0, 1);
