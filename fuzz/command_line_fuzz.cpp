@@ -11,13 +11,15 @@
 // Whatever the text, the run must end with a status, however it ends (an
 // error, a lack of room the block cannot give, the user's break after a
 // number of polls), and leave an engine that runs the next command line.
-// Statements run three times, in the ways the machine can run them (loops
+// Statements, and texts whose first byte is 6 modulo 8 (but those that ask a
+// clock), run three times, in the ways the machine can run them (loops
 // replayed and scalar functions called without frames; one instruction at a
 // time with the fast paths; the general path alone), and must end alike:
 // the same status at the same poll, the same errors caught and the same
 // variables, byte for byte, unless a way ran short of room.
 // (A text may define functions of the command line: a function named after
 // an operator's, such as ne, takes the operator's place.)
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +248,19 @@ Outcome RunTheWay(const std::string& text, Way way) {
   return outcome;
 }
 
+// Whether a text may ask what depends on when it runs (a clock, a time
+// taken), so that its three runs need not end alike.
+bool AsksTheClock(const std::string& text) {
+  auto partOfName = [&](size_t at) {
+    return at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_');
+  };
+  for (const std::string name : {"tic", "toc", "clock", "now", "cputime", "etime", "date", "time", "pause"}) {
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+      if ((at == 0 || !partOfName(at - 1)) && !partOfName(at + name.size())) return true;
+  }
+  return false;
+}
+
 // The statements run the three ways must end alike, but where one ran short
 // of room.
 void RunCompared(const std::string& text) {
@@ -262,6 +277,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;
   if (data[0] % 4 == 3) {
     RunCompared(DrawStatements(data + 1, size - 1, (data[0] & 8) != 0));
+    return 0;
+  }
+  if (data[0] % 8 == 6) {
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (!AsksTheClock(text)) RunCompared(text);
     return 0;
   }
   InterpContext* ctx = FreshEngine();

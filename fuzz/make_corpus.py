@@ -240,6 +240,7 @@ def seed_text_targets(vz, oxe):
         put("compiler_fuzz", name, bytes([0xC4]) + text)
         if len(text) < 4096:
             put("command_line_fuzz", name, bytes([0x00]) + text)
+            put("command_line_fuzz", name + "_compared", bytes([0x06]) + text)
         put("library_source_fuzz", name, text)
         put("tokenizer_fuzz", name,
             b"k if else elseif end for while function return\ns + - * / = == ( ) [ ] { } ; ,\n"
