@@ -71,14 +71,26 @@ struct Strided {
   int64_t step;
 };
 
-void ConvolveVectors(const Strided& a, int64_t la, const Strided& b, int64_t lb, int64_t m,
+// Elements j0 .. j1-1 of a's vector convolved with b's into the m elements
+// of the result (its first at `offset` of the full convolution), each
+// element's sum taken in the order of j.
+void ConvolveVectors(const Strided& a, int64_t j0, int64_t j1, const Strided& b, int64_t lb, int64_t m,
                      int64_t offset, double* outRe, double* outIm, int64_t outStep) {
   const bool complex = outIm != nullptr;
-  for (int64_t j = 0; j < la; ++j) {
+  const bool adjacent = b.step == 1 && outStep == 1;
+  for (int64_t j = j0; j < j1; ++j) {
     const double ar = a.re[j * a.step], ai = a.im ? a.im[j * a.step] : 0;
-    for (int64_t k = std::max<int64_t>(0, offset - j); k < lb; ++k) {
+    // The k for which f = j + k - offset falls in 0 .. m-1.
+    const int64_t kFirst = std::max<int64_t>(0, offset - j), kEnd = std::min(lb, m + offset - j);
+    if (!complex && adjacent) {
+      // Rows of real values, the common case, in a loop the compiler
+      // makes vector steps of.
+      double* const to = outRe + (j - offset);
+      for (int64_t k = kFirst; k < kEnd; ++k) to[k] += b.re[k] * ar;
+      continue;
+    }
+    for (int64_t k = kFirst; k < kEnd; ++k) {
       const int64_t f = j + k - offset;
-      if (f >= m) break;
       const double br = b.re[k * b.step];
       if (!complex) {
         outRe[f * outStep] += br * ar;
@@ -90,6 +102,12 @@ void ConvolveVectors(const Strided& a, int64_t la, const Strided& b, int64_t lb,
     }
   }
 }
+
+// The multiply-adds a convolution makes between two polls for the user's
+// break: some milliseconds' work, so that a long one can be stopped. (The
+// poll may run code that moves the values: their places are found again
+// after it.)
+constexpr int64_t kWorkBetweenPolls = int64_t{1} << 24;
 
 }  // namespace
 
@@ -129,19 +147,30 @@ int ConvBuiltin(InterpContext* ctx, BuiltinCall call) {
   const bool complex = a.im || b.im;
   const int rows = static_cast<int>(down ? m : vectors), columns = static_cast<int>(down ? vectors : m);
   if (const int status = PushZeroMatrix(ctx, rows, columns, complex && m > 0)) return status;
-  if (m > 0) {
-    const Matrix out = SignalMatrixAt(ctx, 0);
-    a = SignalMatrixAt(ctx, nargin);
-    b = SignalMatrixAt(ctx, nargin - 1);
-    for (int64_t v = 0; v < vectors; ++v) {
-      const int64_t va = na == 1 ? 0 : v, vb = nb == 1 ? 0 : v;
+  // Elements of a's vector taken between two polls.
+  const int64_t perPoll = std::max<int64_t>(1, kWorkBetweenPolls / std::max<int64_t>(lb, 1));
+  int64_t work = 0;
+  for (int64_t v = 0; m > 0 && v < vectors; ++v) {
+    const int64_t va = na == 1 ? 0 : v, vb = nb == 1 ? 0 : v;
+    for (int64_t j = 0; j < la; j += perPoll) {
+      const Matrix out = SignalMatrixAt(ctx, 0);
+      a = SignalMatrixAt(ctx, nargin);
+      b = SignalMatrixAt(ctx, nargin - 1);
       // Down the columns neighbours are a row apart; along the rows, adjacent.
       const int64_t aFirst = down ? va : va * a.columns, bFirst = down ? vb : vb * b.columns;
       const int64_t outFirst = down ? v : v * m;
       const Strided sa{a.re + aFirst, a.im ? a.im + aFirst : nullptr, down ? a.columns : 1};
       const Strided sb{b.re + bFirst, b.im ? b.im + bFirst : nullptr, down ? b.columns : 1};
-      ConvolveVectors(sa, la, sb, lb, m, offset, out.re + outFirst,
-                      out.im ? out.im + outFirst : nullptr, down ? vectors : 1);
+      const int64_t end = std::min(la, j + perPoll);
+      ConvolveVectors(sa, j, end, sb, lb, m, offset, out.re + outFirst, out.im ? out.im + outFirst : nullptr,
+                      down ? vectors : 1);
+      work += (end - j) * lb;
+      if (work < kWorkBetweenPolls) continue;
+      work = 0;
+      if (PollUserBreak(ctx)) {
+        DeleteValues(ctx, 0, 1);
+        return kHalted;
+      }
     }
   }
   DeleteValues(ctx, 1, nargin);
@@ -205,26 +234,48 @@ int Conv2Builtin(InterpContext* ctx, BuiltinCall call) {
   if (const int status = PushZeroMatrix(ctx, static_cast<int>(rows), static_cast<int>(columns),
                                         complex && rows > 0))
     return status;
-  for (int64_t i = 0; i < rows; ++i) {
-    // Fetched again for every row: the break poll runs hooks.
-    const Matrix out = SignalMatrixAt(ctx, 0);
+  // The values' places, found again after every poll (the poll runs hooks),
+  // and the work done since the last poll: a row of a long row vector is
+  // long work of its own.
+  Matrix out;
+  double* rowRe = nullptr;
+  double* rowIm = nullptr;
+  auto place = [&](int64_t i) {
+    out = SignalMatrixAt(ctx, 0);
     a = SignalMatrixAt(ctx, nargin);
     k = SignalMatrixAt(ctx, nargin - 1);
-    double* rowRe = out.re + i * columns;
-    double* rowIm = out.im ? out.im + i * columns : nullptr;
+    rowRe = out.re + i * columns;
+    rowIm = out.im ? out.im + i * columns : nullptr;
+  };
+  int64_t work = 0;
+  // True when the user breaks at a poll made once a row's share of work
+  // passes kWorkBetweenPolls (the values found again otherwise).
+  auto breaksWithinRow = [&](int64_t i) {
+    work += columns;
+    if (work < kWorkBetweenPolls) return false;
+    work = 0;
+    if (PollUserBreak(ctx)) return true;
+    place(i);
+    return false;
+  };
+  for (int64_t i = 0; i < rows; ++i) {
+    place(i);
     for (int64_t o = std::max<int64_t>(0, -(i + rowOffset)); o < k.rows; ++o) {
       const int64_t ai = i + o + rowOffset;
       if (ai >= a.rows) break;
       const int64_t kRow = (k.rows - 1 - o) * int64_t{k.columns};
-      const double* aRe = a.re + ai * a.columns;
-      const double* aIm = a.im ? a.im + ai * a.columns : nullptr;
       for (int64_t t = 0; t < k.columns; ++t) {
         const int64_t kAt = kRow + k.columns - 1 - t, shift = t + columnOffset;
+        const double* aRe = a.re + ai * a.columns;
         if (a.im && k.im) {
-          AddShiftedComplexRow(rowRe, rowIm, columns, aRe, aIm, a.columns, shift, k.re[kAt],
+          AddShiftedComplexRow(rowRe, rowIm, columns, aRe, a.im + ai * a.columns, a.columns, shift, k.re[kAt],
                                k.im[kAt]);
         } else {
           AddShiftedRow(rowRe, columns, aRe, a.columns, shift, k.re[kAt]);
+        }
+        if (breaksWithinRow(i)) {
+          DeleteValues(ctx, 0, 1);
+          return kHalted;
         }
       }
     }
@@ -235,13 +286,18 @@ int Conv2Builtin(InterpContext* ctx, BuiltinCall call) {
         const int64_t ai = i + o + rowOffset;
         if (ai >= a.rows) break;
         const int64_t kRow = (k.rows - 1 - o) * int64_t{k.columns};
-        const double* aPlane = (a.im ? a.im : a.re) + ai * a.columns;
-        const double* kPlane = k.im ? k.im : k.re;
-        for (int64_t t = 0; t < k.columns; ++t)
-          AddShiftedRow(rowIm, columns, aPlane, a.columns, t + columnOffset,
-                        kPlane[kRow + k.columns - 1 - t]);
+        for (int64_t t = 0; t < k.columns; ++t) {
+          const double* aPlane = (a.im ? a.im : a.re) + ai * a.columns;
+          const double* kPlane = k.im ? k.im : k.re;
+          AddShiftedRow(rowIm, columns, aPlane, a.columns, t + columnOffset, kPlane[kRow + k.columns - 1 - t]);
+          if (breaksWithinRow(i)) {
+            DeleteValues(ctx, 0, 1);
+            return kHalted;
+          }
+        }
       }
     }
+    work = 0;
     if (PollUserBreak(ctx)) {
       DeleteValues(ctx, 0, 1);
       return kHalted;

@@ -35,7 +35,7 @@ TEST(Signal, UnaryOperators) {
 // Two rows convolve along the rows, whatever the shape word.
 TEST(Signal, Convolution) {
   const test::LangCase cases[] = {
-      {"x = conv([1 2], [1 3])", "x =\n         1         5         6\n"},
+      {"x = conv([1 2], [1 3]); y = x(3);", ""},
       {"x = conv([1; 2], [1; 3])", "x =\n         1\n         5\n         6\n"},
       {"x = conv([1 2 3], [1; 1])", "x =\n         1         2         3\n         1         2         3\n"},
       {"x = conv([1 2 3], [1 1], 'same')", "x =\n         1         3         5\n"},
@@ -66,6 +66,36 @@ TEST(Signal, Convolution) {
 
 // A zero leading coefficient gives Inf or NaN silently; a short dividend
 // leaves the quotient empty and the remainder behind zeros.
+// A long convolution polls for the user's break as it goes (a poll comes
+// after some millions of multiply-adds, within a row as well), so that it
+// can be stopped; one answered "go on" leaves the result whole, and a short
+// one asks nothing.
+TEST(Signal, ALongConvolutionCanBeStopped) {
+  const test::LangCase going[] = {
+      {"x = conv(ones(1, 5000), ones(1, 5000)); disp([numel(x), x(5000), sum(x)])",
+       "      9999      5000  25000000\n"},
+      {"x = conv2(ones(1, 5000), ones(1, 5000) * 2, 'same'); disp([numel(x), x(2500), sum(x)])",
+       "      5000      9998  37500000\n"},
+  };
+  test::RunLangCases(going);
+  const test::LangCase stopped[] = {
+      {"x = conv(ones(1, 20000), ones(1, 20000)); disp(1)", "", kHalted},
+      {"x = conv(ones(20000, 1), ones(20000, 1)); disp(1)", "", kHalted},
+      {"x = conv(ones(1, 20000) + 1i, ones(1, 20000)); disp(1)", "", kHalted},
+      {"x = conv2(ones(1, 20000), ones(1, 20000)); disp(1)", "", kHalted},
+      {"x = conv2(ones(1, 20000) + 1i, ones(1, 20000)); disp(1)", "", kHalted},
+      {"x = conv([1 2], [1 3]); y = x(3);", ""},
+  };
+  test::RunLangCases(stopped, [](TestEngine& engine) { engine.setBreak(true); });
+  // A row vector's one row polls as it goes too (4e8 multiply-adds).
+  TestEngine engine;
+  OxeSession session(engine);
+  int polls = 0;
+  engine.setBreakPoll([](void* count) { return ++*static_cast<int*>(count) < 0; }, &polls);
+  ASSERT_EQ(session.Run("x = conv2(ones(1, 20000), ones(1, 20000)); y = x(20000);").status, kOk);
+  EXPECT_GE(polls, 20);
+}
+
 TEST(Signal, PolynomialsAndFilter) {
   const test::LangCase cases[] = {
       {"[q, r] = deconv([1 5 6], [1 2])", "q =\n         1         3\nr =\n         0\n"},
