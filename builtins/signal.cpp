@@ -85,8 +85,9 @@ void ConvolveVectors(const Strided& a, int64_t j0, int64_t j1, const Strided& b,
     if (!complex && adjacent) {
       // Rows of real values, the common case, in a loop the compiler
       // makes vector steps of.
-      double* const to = outRe + (j - offset);
-      for (int64_t k = kFirst; k < kEnd; ++k) to[k] += b.re[k] * ar;
+      const double* const from = b.re + kFirst;
+      double* const to = outRe + (j + kFirst - offset);
+      for (int64_t i = 0; i < kEnd - kFirst; ++i) to[i] += from[i] * ar;
       continue;
     }
     for (int64_t k = kFirst; k < kEnd; ++k) {
