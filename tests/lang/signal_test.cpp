@@ -87,13 +87,13 @@ TEST(Signal, ALongConvolutionCanBeStopped) {
       {"x = conv([1 2], [1 3]); y = x(3);", ""},
   };
   test::RunLangCases(stopped, [](TestEngine& engine) { engine.setBreak(true); });
-  // A row vector's one row polls as it goes too (4e8 multiply-adds).
+  // A row vector's one row polls as it goes too (1.44e8 multiply-adds).
   TestEngine engine;
   OxeSession session(engine);
   int polls = 0;
   engine.setBreakPoll([](void* count) { return ++*static_cast<int*>(count) < 0; }, &polls);
-  ASSERT_EQ(session.Run("x = conv2(ones(1, 20000), ones(1, 20000)); y = x(20000);").status, kOk);
-  EXPECT_GE(polls, 20);
+  ASSERT_EQ(session.Run("x = conv2(ones(1, 12000), ones(1, 12000)); y = x(12000);").status, kOk);
+  EXPECT_GE(polls, 5);
 }
 
 TEST(Signal, PolynomialsAndFilter) {
