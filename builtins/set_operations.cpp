@@ -12,7 +12,6 @@
 #include "builtins/concatenation.h"
 #include "builtins/rearrange.h"
 #include "builtins/sorting.h"
-#include "base/sorts.h"
 #include "engine/arguments/args.h"
 #include "engine/arguments/builtin_support.h"
 #include "engine/code/builtin_table.h"
@@ -186,17 +185,23 @@ int SortIntoRuns(InterpContext* ctx, const Elements& e, Runs* runs) {
   for (int64_t k = 0; k < e.n; ++k) order[k] = int32_t(k);
   const ElementOrder by(e);
   if (!e.strings && e.isDouble() && !e.im) {
-    // Real doubles go through the shared kernel: ties stay in index order.
-    // Its keys and positions live only while it runs: nothing is pushed.
+    // Real doubles as sort orders them: the numbers stably (ties stay in
+    // input order), the NaNs behind them in input order. The keys, their
+    // positions and the sort's work live only while it runs: nothing is
+    // pushed.
     double* keys = nullptr;
-    if (const int status = TakeScratch(ctx, 2 * e.n, &keys)) return status;
-    double* index = keys + e.n;
+    if (const int status = TakeScratch(ctx, 4 * e.n, &keys)) return status;
+    double* const positions = keys + e.n;
+    int64_t numbers = 0;
     for (int64_t k = 0; k < e.n; ++k) {
-      keys[k] = e.Re(k);
-      index[k] = double(k);
+      if (std::isnan(e.Re(k))) continue;
+      keys[numbers] = e.Re(k);
+      positions[numbers++] = double(k);
     }
-    if (e.n > 0) ShellSortDoublesWithIndex(keys, index, int(e.n), 1, false);
-    for (int64_t k = 0; k < e.n; ++k) order[k] = int32_t(index[k]);
+    StableSortDoubles(keys, positions, keys + 2 * e.n, keys + 3 * e.n, numbers);
+    for (int64_t k = 0; k < numbers; ++k) order[k] = int32_t(positions[k]);
+    for (int64_t k = 0, behind = numbers; k < e.n; ++k)
+      if (std::isnan(e.Re(k))) order[behind++] = int32_t(k);
   } else {
     // Equal elements keep their input order: the position breaks the tie.
     std::sort(order, order + e.n, [&](int32_t a, int32_t b) {

@@ -227,6 +227,10 @@ int SortStringList(InterpContext* ctx, int n, int m, int xDepth, bool descending
 
 }  // namespace
 
+void StableSortDoubles(double* keys, double* positions, double* keyWork, double* positionWork, int64_t n) {
+  MergeSortKeys<false, true>(keys, positions, keyWork, positionWork, n);
+}
+
 int CompareUint8Elements(int a, int b, void* u) { return CompareElements<uint8_t>(a, b, u); }
 int CompareUint16Elements(int a, int b, void* u) { return CompareElements<uint16_t>(a, b, u); }
 int CompareUint32Elements(int a, int b, void* u) { return CompareElements<uint32_t>(a, b, u); }

@@ -50,6 +50,12 @@ struct StringElements {
 // Code units compared as unsigned numbers; a prefix comes first.
 int CompareStringElements(int a, int b, void* userData);
 
+// Real doubles (no NaN among them) sorted ascending with their positions,
+// stably, as sort sorts them: `keys` and `positions` (n each) end sorted;
+// `keyWork` and `positionWork` (n each) are scratch. unique and the set
+// operations order their elements so.
+void StableSortDoubles(double* keys, double* positions, double* keyWork, double* positionWork, int64_t n);
+
 // The comparator of an integer element class (size 1, 2, 4 or 8 bytes);
 // null for any other size.
 using ElementComparator = int (*)(int, int, void*);

@@ -32,6 +32,14 @@ TEST(Sets, UniqueValuesAndIndices) {
       {"x = unique([NaN 1 NaN])", "x =\n         1       nan       nan\n"},
       {"[u, i, j] = unique([NaN 1 NaN])",
        "u =\n         1       nan       nan\ni =\n         2         1         3\nj =\n         2         1         3\n"},
+      // Equal values keep their first: -0 and 0 are one value, and which
+      // comes out shows in 1 / u; past the sort's first runs too.
+      {"[u, i, j] = unique([0 -0 2 -0]); v = 1 ./ u, i, j",
+       "v =\n       inf       0.5\ni =\n         1         3\nj =\n         1         1         2         1\n"},
+      {"u = unique([-0 0]); v = 1 ./ u", "v =\n      -inf\n"},
+      {"[u, i] = unique([5:-1:1, 5:-1:1, 5:-1:1, 5:-1:1, 5:-1:1, NaN, 5:-1:1, NaN])",
+       "u =\n         1         2         3         4         5       nan       nan\n"
+       "i =\n         5         4         3         2         1        26        32\n"},
       {"x = unique([])", "x =\n []\n"},
       {"[u, i, j] = unique([])", "u =\n []\ni =\n []\nj =\n []\n"},
       {"x = unique(zeros(1, 0))", "x =\n []\n"},
