@@ -245,6 +245,8 @@ Outcome RunTheWay(const std::string& text, Way way) {
     outcome.shortOfRoom = outcome.shortOfRoom || HoldsRoomMessage(bytes, e.size);
     DeleteValues(ctx, 0, 1);
   }
+  // And the engine runs the next command line, as below.
+  Check(RunCommandLine(ctx, "z = 3;") == kOk);
   return outcome;
 }
 
@@ -261,8 +263,8 @@ bool AsksTheClock(const std::string& text) {
   return false;
 }
 
-// The statements run the three ways must end alike, but where one ran short
-// of room.
+// The text run the three ways must end alike, but where a way ran short of
+// room.
 void RunCompared(const std::string& text) {
   const Outcome replayed = RunTheWay(text, Way::kReplayed);
   const Outcome fast = RunTheWay(text, Way::kFastPaths);
