@@ -1,19 +1,26 @@
 // Figure commands drawn on values of every kind and shape, run in the draw
 // handlers of an application's two figures, each figure then drawn,
 // resized, zoomed to limits from the input, sent a key and drawn again, and
-// painted into the tests' recording device after each drawing.
+// painted into the tests' recording device after each drawing. With the
+// mouse, the figures also take the presses, drags, releases, double clicks,
+// hovers, wheel turns and leaves the input draws, in the mouse's modes,
+// between the two drawings: the application has a handler of every mouse
+// event and a point to drag.
 //
 // Input: a byte of settings (the subplots of the first figure, the view's
-// size), eight doubles' worth of bytes for the view limits, then the calls:
-// each a name of the graphics and instance library by two bytes, a byte of
-// counts (outputs, inputs) and a byte per input naming a value of the table
-// (or the result of a call before). The first half of the calls goes to the
-// first figure's handler, the rest to the second's.
+// size, the mouse, a block that moves), eight doubles' worth of bytes for the view limits, then
+// the calls: each a name of the graphics and instance library by two bytes,
+// a byte of counts (outputs, inputs) and a byte per input naming a value of
+// the table (or the result of a call before). The first half of the calls
+// goes to the first figure's handler, the rest to the second's. With the
+// mouse, a byte of the count of its events and their bytes, three each
+// (MouseEvents), come before the calls.
 //
 // Whatever the calls, every step must end with a status, and what reaches
 // the device must be finite: the figures are drawn from what the commands
 // left in the plot memory, whatever they were given.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +28,10 @@
 #include <vector>
 
 #include "framework/events/key_events.h"
+#include "framework/events/mouse_events.h"
 #include "framework/figure/figure_painting.h"
 #include "framework/framework_tables.h"
+#include "framework/host_interface.h"
 #include "framework/instances/instance_records.h"
 #include "framework/vz/vz_parser.h"
 #include "fuzz/drawn_values.h"
@@ -98,6 +107,51 @@ std::string DrawnCalls(const uint8_t* data, size_t size, size_t* at, int count) 
   return body;
 }
 
+// The handlers of every mouse event, each changing the variable the figures
+// are drawn from, and a point of drag id 1 in the first figure.
+constexpr char kMouseHandlers[] =
+    "mousedown a = a + 1\nmousedrag 1 a = _x1\nmousedragcont a = _y1\nmouseup a = a - 1\n"
+    "mousedoubleclick a = 0\nmouseover _msg = 'over'\nmouseout a = a\nmousescroll a = a * 2\n";
+constexpr char kDraggedPoint[] = "  try, plot(a, 2, 'ro', 1); catch, end\n";
+
+// The mouse events, three bytes each: the event and its Shift (bits 0-2
+// and 3), the figure (bit 4), then the point's x and y in steps of a 255th
+// of the view's side, from a tenth of it outside the view on either side (a
+// host passes whole pixels, inside or outside the view while a button is
+// held). A mode event takes the mode from the second byte, a wheel event
+// its notches. What each answers is its own affair: every answer is a
+// status.
+constexpr size_t kMouseEventBytes = 3;
+void MouseEvents(EngineHost& host, const uint8_t* events, size_t count, double side) {
+  constexpr int kModes = 18;
+  FrameworkContext** holder = host.handle();
+  SetMouseEventInterval(*holder, 0);
+  for (size_t k = 0; k < count; ++k) {
+    const uint8_t* const e = events + kMouseEventBytes * k;
+    const bool shift = (e[0] & 8) != 0;
+    const int32_t figures = (*holder)->instanceCount;
+    if (figures == 0) return;
+    const int32_t figure = InstanceRecordAt(*holder, ((e[0] & 16) != 0 ? 1 : 0) % figures)->id;
+    auto place = [&](uint8_t byte) { return std::round(side * (byte / 255.0 * 1.2 - 0.1)); };
+    const double x = place(e[1]), y = place(e[2]) * 0.75;
+    switch (e[0] & 7) {
+      case 0: MouseDown(holder, figure, x, y, shift); break;
+      case 1: MouseDrag(holder, figure, x, y, shift); break;
+      case 2: MouseUp(holder, figure, shift); break;
+      case 3: MouseDoubleClick(holder, figure, x, y, shift); break;
+      case 4: MouseHover(holder, figure, x, y, shift); break;
+      case 5: MouseScroll(holder, figure, x, y, 0, static_cast<int8_t>(e[1]) / 16.0, shift); break;
+      case 6: SetInteractionMode(*holder, e[1] % kModes); break;
+      default: {
+        bool needsRedraw = false;
+        MouseLeave(holder, figure, (e[0] & 32) != 0, &needsRedraw);
+        break;
+      }
+    }
+    host.ProcessPendingUpdates();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -108,16 +162,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double limits[4];
   std::memcpy(limits, data + 1, sizeof limits);
   size_t at = 1 + kLimitBytes;
+  const bool mouse = (settings & 4) != 0;
+  constexpr size_t kMostMouseEvents = 32;
+  const uint8_t* const events = data + at + 1;
+  size_t eventCount = 0;
+  if (mouse && at < size) {
+    eventCount = std::min({size_t{data[at]} % (kMostMouseEvents + 1), (size - at - 1) / kMouseEventBytes});
+    at += 1 + kMouseEventBytes * eventCount;
+  }
   std::string app = "title \"Fuzz\"\nvariable a\ninit a = 1\n";
   if (settings & 1) app += "init subplots(sprintf('One\\nTwo'))\n";
-  app += "figure \"One\"\ndraw showone(a)\nkeydown \"right\" a = a + 1\nfigure \"Two\"\ndraw showtwo(a)\n";
+  // Each figure's handlers follow its draw handler: the key's, the
+  // application's, ends the first figure's.
+  app += "figure \"One\"\ndraw showone(a)\n";
+  if (mouse) app += kMouseHandlers;
+  app += "keydown \"right\" a = a + 1\nfigure \"Two\"\ndraw showtwo(a)\n";
+  if (mouse) app += kMouseHandlers;
   app += "functions\n{@\nfunction showone(a)\n";
+  if (mouse) app += kDraggedPoint;
   app += DrawnCalls(data, size, &at, kMostCalls / 2);
   app += "function showtwo(a)\n";
   app += DrawnCalls(data, size, &at, kMostCalls / 2);
   app += "@}\n";
 
-  EngineHost host(kSmallBlock, kLargestBlock);
+  // With bit 3 every growth of the block moves it and frees where it was,
+  // so that a pointer into it kept across a growth is caught.
+  EngineHostSettings hostSettings;
+  if (settings & 8) hostSettings.memory = &MovingBlockMemory();
+  EngineHost host(kSmallBlock, kLargestBlock, hostSettings);
   PictureView picture;
   Check(fuzz::StartQuietHost(host, &picture));
   int32_t id = -1;
@@ -135,13 +207,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.ProcessPendingUpdates();
     PaintAll(host);
   };
+  auto resizeAll = [&](double side) {
+    for (int32_t k = 0; k < host.framework()->instanceCount; ++k)
+      host.ResizeInstanceView(InstanceRecordAt(host.framework(), k)->id, 0, side, 0, side * 0.75);
+  };
   drawAll();
+  if (mouse) {
+    // Laid out in a view of a known size, so that the events' points fall
+    // inside and around the figures.
+    constexpr double kMouseViewSide = 640;
+    resizeAll(kMouseViewSide);
+    drawAll();
+    MouseEvents(host, events, eventCount, kMouseViewSide);
+    drawAll();
+  }
   // Another size of view, limits of any value and a key: the handlers run
   // again and the figures are laid out anew.
-  const double side = settings & 2 ? 40 : 800;
+  resizeAll(settings & 2 ? 40 : 800);
   for (int32_t k = 0; k < host.framework()->instanceCount; ++k) {
     const int32_t figure = InstanceRecordAt(host.framework(), k)->id;
-    host.ResizeInstanceView(figure, 0, side, 0, side * 0.75);
     host.SetViewLimits(figure, limits[0], limits[1], limits[2], limits[3]);
     host.HandleKeyDown(figure, kKeyRight);
   }

@@ -261,6 +261,22 @@ def seed_text_targets(vz, oxe):
     limits = struct.pack("<4d", 0, 10, 0, 10)
     for k in range(16):
         put("figure_commands_fuzz", f"calls_{k:02}", bytes([k & 3]) + limits + bytes(rng.randrange(256) for _ in range(40)))
+    # The mouse (settings bit 2): a mode, then a press on the point of drag
+    # id 1 near the view's centre, a drag, the release, a wheel turn, a
+    # double click, a hover and a leave; the same with Shift and in the
+    # second figure; then drawn calls; half of them in a block that moves
+    # at every growth. A random source of its own, so that the seeds above
+    # and below stay as they were.
+    mouse = random.Random(13)
+    gestures = [(0, 128, 128), (1, 150, 110), (1, 180, 90), (2, 0, 0), (5, 0x30, 0), (3, 128, 128),
+                (4, 100, 100), (7, 0, 0)]
+    for k, mode in enumerate([1, 2, 3, 4, 5, 11, 16, 17]):
+        events = [(6, mode, 0)] + gestures + [(op | 8, x, y) for op, x, y in gestures[:4]] + \
+                 [(op | 16, x, y) for op, x, y in gestures]
+        settings = 4 | (k & 3) | (8 if k >= 4 else 0)
+        put("figure_commands_fuzz", f"mouse_{k:02}",
+            bytes([settings]) + limits + bytes([len(events)]) + bytes(b for e in events for b in e) +
+            bytes(mouse.randrange(256) for _ in range(24)))
     # Drawn statements among calls of the functions the text defines (the
     # first byte's bit 3): a random source of their own, so that the seeds
     # above stay as they were.
