@@ -33,7 +33,9 @@ void AxisTransform(double lo, double hi, bool logarithmic, double w0, double w1,
   } else if (hi > lo) {
     const double b = std::fmax(hi, lo + SmallestLinearSpan(lo, hi, h));
     *factor = usable / (b - lo);
-    if (*factor + 1 == *factor) {
+    // Only an overflowing factor is replaced: a large finite one (data of
+    // size 1e-15 fill 500 pixels with 1e17) places the data as any other.
+    if (!std::isfinite(*factor)) {
       *factor = 1e6;
       *offset = 0;
     } else {

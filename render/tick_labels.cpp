@@ -152,7 +152,9 @@ AxisLabelStyle ChooseAxisLabelStyle(const double* values, int count, double reso
     if (size < kLargeLabel && size >= kSmallLabel) continue;
     char text[kTickLabelBuffer];
     const int n = WriteFixed(size, FixedDecimals(v, style), text);
-    if (n > kLongestFixedLabel || n == kTickLabelBuffer - 1) style.exponent = true;
+    // A value below the last decimal a fixed label carries would read 0.
+    const bool readsZero = n == 1 && text[0] == '0';
+    if (n > kLongestFixedLabel || n == kTickLabelBuffer - 1 || readsZero) style.exponent = true;
   }
   return style;
 }

@@ -73,21 +73,27 @@ TEST(SubplotScaleFactors, SmallestSpans) {
   EXPECT_NEAR(LinearWindowX(s, 1), 100, 1e-4);
   EXPECT_NEAR(LinearWindowX(s, 1 + 1e-6), 600, 1e-4);
   // For data smaller than 1 the smallest span shrinks with the data's
-  // magnitude: spans of 2e-7 and 6e-9 fill the axis; a span far below its
+  // magnitude: spans of 2e-7, 6e-9 and smaller fill the axis, however large
+  // their factor (1e17 for 2e-15 over 500 pixels); a span far below its
   // data's magnitude still gets the relative minimum.
   struct Small {
     double lo, hi, shownTo;
-  } const small[] = {{0, 2e-7, 2e-7}, {-3e-9, 3e-9, 3e-9}, {0.01, 0.01 + 1e-12, 0.01 + 1e-8}};
+  } const small[] = {{0, 2e-7, 2e-7},        {-3e-9, 3e-9, 3e-9},         {0.01, 0.01 + 1e-12, 0.01 + 1e-8},
+                     {1e-15, 3e-15, 3e-15},  {-1e-18, 1e-18, 1e-18},      {1e-300, 3e-300, 3e-300}};
   for (const Small& c : small) {
     SetLimits(&s, AxisX, c.lo, c.hi);
     ComputeScaleFactors(&s, true, 0);
     EXPECT_NEAR(LinearWindowX(s, c.lo), 100, 1e-4) << c.hi;
     EXPECT_NEAR(LinearWindowX(s, c.shownTo), 600, 1e-4) << c.hi;
   }
-  // User operations allow spans down to 1e-24; a factor that no longer
-  // changes by adding 1 is replaced by 1e6 with offset 0.
+  // User operations allow spans down to 1e-24 of data of magnitude 1.
   SetLimits(&s, AxisX, 0, 1e-20);
   ComputeScaleFactors(&s, false, 0);
+  EXPECT_NEAR(LinearWindowX(s, 0), 100, 1e-4);
+  EXPECT_NEAR(LinearWindowX(s, 1e-20), 600, 1e-4);
+  // Only a factor that overflows is replaced, by 1e6 with offset 0.
+  SetLimits(&s, AxisX, 1e-300, 1e-300 * (1 + 1e-12));
+  ComputeScaleFactors(&s, true, 0);
   EXPECT_EQ(s.xFactor, 1e6);
   EXPECT_EQ(s.xOffset, 0);
 }
