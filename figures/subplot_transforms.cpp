@@ -11,7 +11,16 @@ namespace {
 
 bool LogX(const SubplotRecord* s) { return IsLogarithmicAxis(s, AxisX); }
 
+// An axis without data holds the empty interval (+1e30, -1e30), which the
+// first data replace: were it widened, data beyond 1e30 (all of them above
+// it, or all below -1e30) would keep 1e30 as a bound.
+bool IsEmptyInterval(double low, double high) { return low > high; }
+
 void Widen(SubplotRecord* s, int axis, double value) {
+  if (IsEmptyInterval(s->currentMin[axis], s->currentMax[axis])) {
+    s->currentMin[axis] = s->currentMax[axis] = value;
+    return;
+  }
   if (value < s->currentMin[axis]) s->currentMin[axis] = value;
   if (value > s->currentMax[axis]) s->currentMax[axis] = value;
 }
@@ -67,7 +76,8 @@ void WidenFinite(const double* values, int n, double* low, double* high) {
 // one of them would squeeze the whole subplot onto one pixel.
 void WidenWith(SubplotRecord* s, int axis, const double* values, const double* filter, double lo,
                double hi, int n) {
-  double low = s->currentMin[axis], high = s->currentMax[axis];
+  const bool empty = IsEmptyInterval(s->currentMin[axis], s->currentMax[axis]);
+  double low = empty ? INFINITY : s->currentMin[axis], high = empty ? -INFINITY : s->currentMax[axis];
   if (!filter) {
     WidenFinite(values, n, &low, &high);
   } else {
@@ -78,6 +88,8 @@ void WidenWith(SubplotRecord* s, int axis, const double* values, const double* f
       high = v > high ? v : high;
     }
   }
+  // No finite value: the interval stays as it was.
+  if (empty && IsEmptyInterval(low, high)) return;
   s->currentMin[axis] = low;
   s->currentMax[axis] = high;
 }

@@ -106,8 +106,10 @@ bool ComputeLinearTicks(double lo, double hi, double labelLimit, double minTickS
   }
   // Too narrow to step through: below 1e-8, or below 1e-8 of the bounds'
   // magnitude when that is smaller than 1 (data of size 1e-9 has ticks).
+  // Too wide: so near the largest doubles that the decade above the span
+  // would overflow (data of size 1e20 or 1e200 has ticks).
   const double magnitude = std::fmin(1.0, std::fmax(std::fabs(lo), std::fabs(hi)));
-  if (std::fabs(d) < 1e-8 * magnitude || d == 0 || std::fabs(d) > 1e18) {
+  if (std::fabs(d) < 1e-8 * magnitude || d == 0 || !(std::fabs(d) <= kWidestTickSpan)) {
     *firstMajor = *firstTick = (lo + hi) / 2;
     *majorStep = *tickStep = 1.0;
     if (firstLabel) {

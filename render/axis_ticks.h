@@ -34,8 +34,10 @@ extern const double LogLabelTable[];
 // when firstLabel is not null; labels are chosen to end below labelLimit).
 // minTickStep and minLabelStep are the smallest steps that keep ticks and
 // labels apart. False for a span that is not a number, 0, below 1e-8 times
-// the bounds' magnitude (capped at 1) or above 1e18: the outputs then hold a
-// single tick at the midpoint (step 1), or 1.0 everywhere for a NaN span.
+// the bounds' magnitude (capped at 1) or above kWidestTickSpan: the outputs
+// then hold a single tick at the midpoint (step 1), or 1.0 everywhere for a
+// NaN span.
+inline constexpr double kWidestTickSpan = 1e300;
 bool ComputeLinearTicks(double lo, double hi, double labelLimit, double minTickStep,
                         double minLabelStep, double* firstTick, double* tickStep,
                         double* firstMajor, double* majorStep, double* firstLabel,

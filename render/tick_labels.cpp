@@ -152,9 +152,10 @@ AxisLabelStyle ChooseAxisLabelStyle(const double* values, int count, double reso
     if (size < kLargeLabel && size >= kSmallLabel) continue;
     char text[kTickLabelBuffer];
     const int n = WriteFixed(size, FixedDecimals(v, style), text);
-    // A value below the last decimal a fixed label carries would read 0.
+    // A value below the last decimal a fixed label carries would read 0;
+    // one of more digits than the text holds (1e100) would read nothing.
     const bool readsZero = n == 1 && text[0] == '0';
-    if (n > kLongestFixedLabel || n == kTickLabelBuffer - 1 || readsZero) style.exponent = true;
+    if (n > kLongestFixedLabel || n == kTickLabelBuffer - 1 || readsZero || n == 0) style.exponent = true;
   }
   return style;
 }

@@ -72,6 +72,11 @@ TEST(AccumulateDataBounds, Filters) {
       {"leading NaN", {kNaN, 2, 3}, {kNaN, 5, 6}, AxisAutomatic, {2, 3}, {5, 6}},
       {"infinite values", {1, kInf, -kInf, 2}, {kInf, 3, 4, -kInf}, AxisAutomatic, {1, 2}, {3, 4}},
       {"NaN y under a fixed y", {1, 2}, {kNaN, 1}, AxisFixed, {2, 2}, {0, 2}},
+      // An axis without data holds the empty interval (1e30, -1e30): data
+      // beyond it replace it rather than widen it.
+      {"all above 1e30", {2e31, 5e31}, {1e200, 3e200}, AxisAutomatic, {2e31, 5e31}, {1e200, 3e200}},
+      {"all below -1e30", {-5e40, -2e40}, {-3e31, -1e31}, AxisAutomatic, {-5e40, -2e40}, {-3e31, -1e31}},
+      {"no finite value: still empty", {kNaN, kInf}, {kNaN, kNaN}, AxisAutomatic, {1e30, -1e30}, {1e30, -1e30}},
   };
   for (const Case& c : cases) {
     SubplotRecord s = Plotting();

@@ -433,7 +433,7 @@ TEST(DrawAxes, RefusedSpansLeaveTheAxisBare) {
     const char* what;
     double lo, hi;
   } cases[] = {
-      {"NaN", nan, 10}, {"below 1e-8", 1, 1 + 1e-9}, {"above 1e18", 0, 1e19},
+      {"NaN", nan, 10}, {"below 1e-8", 1, 1 + 1e-9}, {"near the largest doubles", 0, 1e301},
   };
   for (const Case& c : cases) {
     AxesPlot p;
@@ -455,6 +455,27 @@ TEST(DrawAxes, RefusedSpansLeaveTheAxisBare) {
       EXPECT_EQ(std::string::npos, line.find("'time'")) << c.what << ": " << line;
     }
     EXPECT_EQ(11u, CallsOf(d.device, "Text").size()) << c.what;  // y labels and title
+  }
+}
+
+// Data of size 1e20 and beyond keep their ticks, labels (with exponents) and
+// title.
+TEST(DrawAxes, SpansOfLargeDataKeepTheirAxis) {
+  for (double size : {1e20, 1e100}) {
+    AxesPlot p;
+    p.options = kXAll | kYAll;
+    p.xmax = 3 * size;
+    SubplotRecord s = MakeAxesSubplot(p);
+    test::SetTitles(&s, "time", "volts", "");
+    AxesDrawing d;
+    d.Draw(&s);
+    const std::vector<std::string> texts = CallsOf(d.device, "Text");
+    const auto has = [&](const std::string& part) {
+      return std::any_of(texts.begin(), texts.end(),
+                         [&](const std::string& t) { return t.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("'time'")) << size;
+    EXPECT_TRUE(has(size == 1e20 ? "'1e20'" : "'1e100'")) << size;
   }
 }
 

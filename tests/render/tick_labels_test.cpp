@@ -63,6 +63,7 @@ TEST(TickLabels, TextsOfOneAxis) {
       {"femtometres, below a fixed label's last decimal", Steps(-2e-15, 1e-15, 5), 1e-15,
        {"-2e-15", "-1e-15", "0", "1e-15", "2e-15"}, ""},
       {"near the smallest doubles", Steps(1e-300, 5e-301, 3), 5e-301, {"1e-300", "1.5e-300", "2e-300"}, ""},
+      {"more digits than a fixed label holds", Steps(0, 1e100, 4), 1e100, {"0", "1e100", "2e100", "3e100"}, ""},
       {"decades that fit as fixed", {1e-4, 1e-3, 0.01, 0.1, 1, 10}, 0,
        {"0.0001", "0.001", "0.01", "0.1", "1", "10"}, ""},
       {"decades that do not", {1e-5, 1e-4, 1e-3, 0.01, 0.1, 1}, 0,
@@ -78,12 +79,12 @@ TEST(TickLabels, TextsOfOneAxis) {
 
 bool HasExponent(const std::string& text) { return text.find('e') != std::string::npos; }
 
-// Axes from lo to lo + span for spans from 1e-300 to 1e12 at offsets from 0 to
+// Axes from lo to lo + span for spans from 1e-300 to 1e299 at offsets from 0 to
 // a million spans, with the labels the tick chooser picks for a 500-unit
 // axis: distinct values get distinct texts, all in one notation, and the
 // texts fit a label.
 TEST(TickLabels, EveryAxisTellsItsLabelsApart) {
-  for (double span = 1e-300; span < 1e13; span *= 7.3) {
+  for (double span = 1e-300; span < 1e293; span *= 7.3) {
     for (double shift : {0.0, -0.5, 3.0, 1e3, 1e6, -1e6}) {
       const double lo = shift * span, hi = lo + span;
       double first, step, major, majorStep, label, labelStep;
