@@ -37,7 +37,7 @@ extern const double LogLabelTable[];
 // the bounds' magnitude (capped at 1) or above kWidestTickSpan: the outputs
 // then hold a single tick at the midpoint (step 1), or 1.0 everywhere for a
 // NaN span.
-inline constexpr double kWidestTickSpan = 1e300;
+inline constexpr double kWidestTickSpan = 1e306;
 bool ComputeLinearTicks(double lo, double hi, double labelLimit, double minTickStep,
                         double minLabelStep, double* firstTick, double* tickStep,
                         double* firstMajor, double* majorStep, double* firstLabel,

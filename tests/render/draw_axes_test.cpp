@@ -433,7 +433,7 @@ TEST(DrawAxes, RefusedSpansLeaveTheAxisBare) {
     const char* what;
     double lo, hi;
   } cases[] = {
-      {"NaN", nan, 10}, {"below 1e-8", 1, 1 + 1e-9}, {"near the largest doubles", 0, 1e301},
+      {"NaN", nan, 10}, {"below 1e-8", 1, 1 + 1e-9}, {"near the largest doubles", 0, 1e307},
   };
   for (const Case& c : cases) {
     AxesPlot p;

@@ -189,7 +189,7 @@ TEST(DrawGridLines, SpansTheAxesCannotShowGetNoLines) {
   } cases[] = {
       {"NaN", kNaN, 10, 0},
       {"tiny span", 1, 1 + 1e-9, 0},
-      {"huge span", -1e300, 1e300, 0},
+      {"huge span", -1e307, 1e307, 0},
       {"logarithmic through 0", -1, 10, ScaleLogX},
       {"decibel", 0, 10, ScaleDbY},
   };

@@ -42,7 +42,7 @@ TEST(ComputeLinearTicks, CasesTable) {
       {"ten units", 0, 10, 9, 0.1, 0.6, true, {0, 0.2, 0, 10, 0, 1}},
       {"negative start", -3.7, 12.2, 11, 0.2, 1.2, true, {-3.5, 0.5, 0, 10, -2, 2}},
       {"too narrow", 1, 1 + 1e-9, 1, 0.1, 0.1, false, {mid, 1, mid, 1, mid, 1}},
-      {"too wide", 0, 1e301, 1e301, 1, 1, false, {5e300, 1, 5e300, 1, 5e300, 1}},
+      {"too wide", 0, 1e307, 1e307, 1, 1, false, {5e306, 1, 5e306, 1, 5e306, 1}},
       {"data of size 1e20", 0, 3e20, 3e20, 2e18, 6e19, true, {0, 5e18, 0, 1e20, 0, 1e20}},
       {"NaN bound", kNaN, 1, 1, 0.1, 0.1, false, {1, 1, 1, 1, 1, 1}},
       {"infinite bounds", kInf, kInf, 1, 0.1, 0.1, false, {1, 1, 1, 1, 1, 1}},

@@ -79,12 +79,12 @@ TEST(TickLabels, TextsOfOneAxis) {
 
 bool HasExponent(const std::string& text) { return text.find('e') != std::string::npos; }
 
-// Axes from lo to lo + span for spans from 1e-300 to 1e299 at offsets from 0 to
+// Axes from lo to lo + span for spans from 1e-300 to 1e305 at offsets from 0 to
 // a million spans, with the labels the tick chooser picks for a 500-unit
 // axis: distinct values get distinct texts, all in one notation, and the
 // texts fit a label.
 TEST(TickLabels, EveryAxisTellsItsLabelsApart) {
-  for (double span = 1e-300; span < 1e293; span *= 7.3) {
+  for (double span = 1e-300; span < 1e305; span *= 7.3) {
     for (double shift : {0.0, -0.5, 3.0, 1e3, 1e6, -1e6}) {
       const double lo = shift * span, hi = lo + span;
       double first, step, major, majorStep, label, labelStep;
