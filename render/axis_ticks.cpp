@@ -91,6 +91,15 @@ const double* FinestGroup(const double* table, double minRatio, const double** m
   return chosen;
 }
 
+// Too narrow to step through: a span below 1e-8, or below 1e-8 of the
+// bounds' magnitude when that is smaller than 1, so that data of size 1e-9
+// have ticks, and residuals from 1e-14 to 1e-10 on a logarithmic axis.
+bool TooNarrowToStep(double lo, double hi) {
+  const double span = std::fabs(hi - lo);
+  const double magnitude = std::fmin(1.0, std::fmax(std::fabs(lo), std::fabs(hi)));
+  return span < 1e-8 * magnitude || span == 0;
+}
+
 }  // namespace
 
 bool ComputeLinearTicks(double lo, double hi, double labelLimit, double minTickStep,
@@ -104,12 +113,9 @@ bool ComputeLinearTicks(double lo, double hi, double labelLimit, double minTickS
     if (firstLabel) *firstLabel = *labelStep = 1.0;
     return false;
   }
-  // Too narrow to step through: below 1e-8, or below 1e-8 of the bounds'
-  // magnitude when that is smaller than 1 (data of size 1e-9 has ticks).
-  // Too wide: so near the largest doubles that the decade above the span
-  // would overflow (data of size 1e20 or 1e200 has ticks).
-  const double magnitude = std::fmin(1.0, std::fmax(std::fabs(lo), std::fabs(hi)));
-  if (std::fabs(d) < 1e-8 * magnitude || d == 0 || !(std::fabs(d) <= kWidestTickSpan)) {
+  // Too narrow, or too wide: so near the largest doubles that the decade
+  // above the span would overflow (data of size 1e20 or 1e200 has ticks).
+  if (TooNarrowToStep(lo, hi) || !(std::fabs(d) <= kWidestTickSpan)) {
     *firstMajor = *firstTick = (lo + hi) / 2;
     *majorStep = *tickStep = 1.0;
     if (firstLabel) {
@@ -212,7 +218,7 @@ bool ComputeLogTicks(double lo, double hi, double /*labelLimit*/, double minTick
   // a zero base that no walk can raise, and a negative one a decade search
   // that never ends.
   if (!(lo > 0) || !(hi > 0) || !std::isfinite(lo) || !std::isfinite(hi)) return fallback(1.0);
-  if (std::fabs(hi - lo) < 1e-8) return fallback(lo);
+  if (TooNarrowToStep(lo, hi)) return fallback(lo);
   if (hi < lo) {
     const double t = lo;
     lo = hi;

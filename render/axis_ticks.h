@@ -51,7 +51,8 @@ bool ComputeLinearTicks(double lo, double hi, double labelLimit, double minTickS
 // of ten at or below lo where the walks start. labelLimit is not used (the
 // walks take their own limits). False, with one tick per decade from base 1,
 // for a bound that is not positive or not finite and for a span that is not
-// a number; false with base lo for a span below 1e-8.
+// a number; false with base lo for a span below 1e-8 (times the bounds'
+// magnitude when that is below 1).
 bool ComputeLogTicks(double lo, double hi, double labelLimit, double minTickRatio,
                      double minLabelRatio, double* decadeBase, const double** tickSequence,
                      const double** majorSequence, const double** labelSequence);

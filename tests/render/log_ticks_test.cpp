@@ -3,6 +3,7 @@
 // cannot show, and walks that end whatever they are given.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -182,6 +183,15 @@ TEST(ComputeLogTicks, UnshowableBoundsAnswerFalseAtOnce) {
   EXPECT_FALSE(narrow.ok);
   EXPECT_EQ(3, narrow.base);
   EXPECT_EQ("1 -10", Group(narrow.ticks));
+  // Narrow is relative to bounds below 1: small data spanning decades (the
+  // residuals of an iteration) have their ticks.
+  for (const auto& b : {std::array<double, 2>{1e-14, 1e-10}, {1e-300, 1e-290}, {2e-9, 3e-9}}) {
+    const LogChoice small = Choose(b[0], b[1], 1.5, 2.5);
+    EXPECT_TRUE(small.ok) << b[0];
+    EXPECT_LE(small.base, b[0]) << b[0];
+    EXPECT_GT(small.base, b[0] / 10) << b[0];
+  }
+  EXPECT_FALSE(Choose(1e-10, 1e-10 * (1 + 1e-9), 1.5, 2.5).ok);
 }
 
 // --- Walks -------------------------------------------------------------------------
