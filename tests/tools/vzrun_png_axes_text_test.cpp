@@ -1,7 +1,8 @@
 // vzrun's pictures of what surrounds the data: axis titles and tick labels
 // kept inside the picture, the title in its style's weight, legend samples
 // long enough for a line with its marker and a dash pattern, and the polar
-// grid with its outer circle round the data. Each figure is an application
+// grid with its outer circle round the data, and data of sizes from 1e-300
+// to 1e200 drawn and labelled. Each figure is an application
 // whose draw handler holds the commands, painted with --png.
 #include <QColor>
 #include <QImage>
@@ -75,6 +76,42 @@ int TitleInk(const QImage& image) {
   for (int y = 0; y < 18; ++y)
     for (int x = 0; x < image.width(); ++x) n += IsDark(image.pixel(x, y));
   return n;
+}
+
+// Dark pixels of a rectangle of the picture, its columns x0 to x1 (pixels)
+// and its rows from y0 to y1 (fractions of its height).
+int InkIn(const QImage& image, int x0, int x1, double y0, double y1) {
+  int n = 0;
+  for (int y = int(y0 * image.height()); y < int(y1 * image.height()); ++y)
+    for (int x = x0; x < x1; ++x) n += IsDark(image.pixel(x, y));
+  return n;
+}
+
+// The column of the plot frame's left side: the first one dark over most of
+// the picture's middle rows.
+int FrameLeft(const QImage& image) {
+  const int rows = int(0.6 * image.height());
+  for (int x = 0; x < image.width() / 2; ++x)
+    if (InkIn(image, x, x + 1, 0.2, 0.8) > rows / 2) return x;
+  return 0;
+}
+
+// Data of every size fill their plot and have their y labels: the marker of
+// the middle point lies in the middle of the picture, and labels ink the
+// strip left of the frame (no y title: nothing else is drawn there).
+TEST(VzrunPngAxesText, DataOfEverySizeAreDrawnAndLabelled) {
+  const char* bodies[] = {
+      "plot([1 2 3], [1 2 3] * 1e-15, 'o');",  "plot([1 2 3], [1 2 3] * 1e-300, 'o');",
+      "plot([1 2 3], [1 2 3] * 1e20, 'o');",   "plot([1 2 3], [1 2 3] * 1e200, 'o');",
+      "plot([1 2 3], -[1 2 3] * 1e40, 'o');",  "plot([1 2 3], [1e-14 1e-12 1e-10], 'o'); scale('linlog');",
+  };
+  for (const char* body : bodies) {
+    const QImage image = PaintApp(body);
+    ASSERT_FALSE(image.isNull()) << body;
+    const int w = image.width();
+    EXPECT_GT(InkIn(image, int(0.4 * w), int(0.6 * w), 0.35, 0.65), 10) << body;
+    EXPECT_GT(InkIn(image, 0, FrameLeft(image) - 2, 0.1, 0.9), 20) << body;
+  }
 }
 
 TEST(VzrunPngAxesText, TheTitleTakesItsStylesWeight) {
