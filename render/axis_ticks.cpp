@@ -91,13 +91,15 @@ const double* FinestGroup(const double* table, double minRatio, const double** m
   return chosen;
 }
 
-// Too narrow to step through: a span below 1e-8, or below 1e-8 of the
-// bounds' magnitude when that is smaller than 1, so that data of size 1e-9
-// have ticks, and residuals from 1e-14 to 1e-10 on a logarithmic axis.
+// Too narrow to step through: a span below kNarrowestSpan, or below that
+// fraction of the bounds' magnitude when it is smaller than 1, so that data
+// of size 1e-9 have ticks, and residuals from 1e-14 to 1e-10 on a
+// logarithmic axis.
+constexpr double kNarrowestSpan = 1e-8;
 bool TooNarrowToStep(double lo, double hi) {
   const double span = std::fabs(hi - lo);
   const double magnitude = std::fmin(1.0, std::fmax(std::fabs(lo), std::fabs(hi)));
-  return span < 1e-8 * magnitude || span == 0;
+  return span < kNarrowestSpan * magnitude || span == 0;
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ inline constexpr int kMaxTickSteps = 10000;
 extern const double LogTickTable[];
 extern const double LogLabelTable[];
 
+// The widest span an axis steps through: below it the decades the linear
+// chooser steps through stay finite.
+inline constexpr double kWidestTickSpan = 1e306;
+
 // Steps for a linear axis from lo to hi (either order), all in the axis's
 // scaled data units: minor ticks from firstTick by tickStep, major ticks from
 // firstMajor by majorStep, labels from firstLabel by labelStep (written only
@@ -37,7 +41,6 @@ extern const double LogLabelTable[];
 // the bounds' magnitude (capped at 1) or above kWidestTickSpan: the outputs
 // then hold a single tick at the midpoint (step 1), or 1.0 everywhere for a
 // NaN span.
-inline constexpr double kWidestTickSpan = 1e306;
 bool ComputeLinearTicks(double lo, double hi, double labelLimit, double minTickStep,
                         double minLabelStep, double* firstTick, double* tickStep,
                         double* firstMajor, double* majorStep, double* firstLabel,
