@@ -172,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string app = "title \"Fuzz\"\nvariable a\ninit a = 1\n";
   if (settings & 1) app += "init subplots(sprintf('One\\nTwo'))\n";
-  // Each figure's handlers follow its draw handler: the key's, the
-  // application's, ends the first figure's.
+  // A figure's handlers follow its draw handler: the key's handler, which
+  // is the application's, ends the first figure.
   app += "figure \"One\"\ndraw showone(a)\n";
   if (mouse) app += kMouseHandlers;
   app += "keydown \"right\" a = a + 1\nfigure \"Two\"\ndraw showtwo(a)\n";
