@@ -1,7 +1,8 @@
 // vzrun's mouse on the application's picture: a point dragged to the drop
 // pixel and brought back by undo, double clicks, the wheel, and the cursor
 // and status text of a hover in each interaction mode. One process runs
-// many events; the folder's stress run repeats it with a moving block.
+// many events; the folder's stress run repeats it with a moving block. A
+// point on an axis of 1e-15 is dragged as any other.
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ constexpr char kPoint[] =
     "mousescroll n = count(n, _dy)\n"
     "mouseover _msg = hint(_id)\n"
     "watch {px py n} fprintf('%.2f %.2f %d\\n', px, py, n)\n";
+
+// The same point on a y axis of 0 to 5e-15, whose factor (some 1e17
+// pixels per unit) places and picks it as any other.
+constexpr char kTinyPoint[] =
+    "title \"tiny\"\nvariable px py\ninit (px, py) = deal(1, 2e-15)\n"
+    "functions\n{@\nfunction show(x, y)\n  scale([0 5 0 5e-15]);\n  plot(x, y, 'ro', 1);\n@}\n"
+    "figure \"Point\"\ndraw show(px, py)\nmousedrag 1 (px, py) = deal(_x1, _y1)\n"
+    "watch {px py} fprintf('%.2f %.3g\\n', px, py)\n";
 
 // A legend in the upper right corner (centre 603.925, 47.75) of a subplot
 // with a drag handler, so that presses are taken.
@@ -108,6 +117,9 @@ const MouseCase kMouseCases[] = {
     {"a pointer position needs its numbers", {"--drag", "1,2,3"}, 2, "", "not a pointer position"},
     {"a double click takes no Shift", {"--dblclick", "1,2,shift"}, 2, "", "not a pointer position"},
     {"the wheel needs its amount", {"--wheel", "1,2"}, 2, "", "not a pointer position"},
+    {"on an axis of 1e-15 a drag moves the point to the drop pixel (the labels, wider, move the plot)",
+     {"--drag", "155,284,275,196"}, 0,
+     "1.95 3.024e-15\n", "", kTinyPoint},
     {"a slider dragged past its ends and back to its middle",
      {"--hover", "400,240", "--drag", "400,240,700,240", "--drag", "629,240,486,240", "--drag", "486,240,100,240",
       "--hover", "10,10"},
