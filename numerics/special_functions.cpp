@@ -93,11 +93,10 @@ double GammaScalar(double x, bool factorial) {
     x = y + 1.0;
     reflected = true;
   }
-  bool belowOne = false;
-  if (x < 1.0) {
-    belowOne = true;
-    x += 1.0;
-  }
+  // Below 1, Γ(x) = Γ(x + 1) / x, divided by x itself: x + 1 - 1 loses the
+  // digits of a small x (all of them below 1e-16, which made Γ infinite).
+  const double belowOneBy = x < 1.0 ? x : 0.0;
+  if (x < 1.0) x += 1.0;
   double g;
   if (x < 12.0) {
     int n = static_cast<int>(std::floor(x) - 1.0);
@@ -109,7 +108,7 @@ double GammaScalar(double x, bool factorial) {
       den = den * z + Q[i];
     }
     g = num / den + 1.0;
-    if (belowOne) g /= x - 1.0;
+    if (belowOneBy != 0.0) g /= belowOneBy;
     for (; n > 0; --n) {
       g *= x;
       x += 1.0;

@@ -34,6 +34,9 @@ TEST(Numerics, SpecialFunctions) {
        "x =\n        24    1.7725      -inf       inf      -inf\ny =\n    3.1416\n"},
       {"format long; x = gamma(-0.5) / sqrt(pi)",
        "x =\n    -2\n"},
+      // Near 0, gamma is 1/x: finite down to the smallest x whose 1/x is.
+      {"x = gamma([1e-300 1e-20 -1e-20]) .* [1e-300 1e-20 -1e-20]",
+       "x =\n         1         1         1\n"},
       {"x = gamma([172 NaN -Inf Inf])",
        "x =\n       inf       nan      -inf       inf\n"},
       {"x = factorial([5 2.5 -1 171 0])",

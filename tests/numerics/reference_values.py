@@ -26,6 +26,7 @@ table("kErfcTail", [((x,), mp.erfc(x)) for x in [3.5, 4.0, 5.0, 7.0, 10.0, 20.0]
 table("kErfcxTail", [((x,), mp.exp(mp.mpf(x) ** 2) * mp.erfc(x)) for x in [3.5, 10.0, 30.0, 1e3]])
 table("kErfInv", [((y,), mp.erfinv(y)) for y in [0.1, 0.5, 0.69, 0.7, 0.9, 0.999, -0.3, -0.95]])
 table("kGammaLow", [((x,), mp.gamma(x)) for x in [1.0, 1.5, 2.5, 3.3, 5.5, 7.25, 9.9, 11.9]])
+table("kGammaBelowOne", [((x,), mp.gamma(x)) for x in [1e-300, 1e-20, 1e-10, 1e-5, 0.1, 0.7, 0.99]])
 table("kGammaHigh", [((x,), mp.gamma(x)) for x in [12.5, 20.5, 50.3, 100.7, 150.2, 170.5, -0.5, -2.5, 0.3]])
 table("kGammaLn", [((x,), mp.loggamma(x)) for x in [0.1, 0.5, 3.0, 10.0, 100.0, 1000.0, 1e5]])
 table("kGammaInc", [((a, x), mp.gammainc(a, 0, x, regularized=True))

@@ -70,6 +70,16 @@ const Reference kGammaLow[] = {
     {{9.9000000000000003553}, 289867.70384010963758},
     {{11.900000000000000355}, 31279623.921386233134},
 };
+// Below 1, where Γ is Γ(x + 1) / x: down to the smallest x whose Γ is finite.
+const Reference kGammaBelowOne[] = {
+    {{1.0000000000000000251e-300}, 9.9999999999999997494e+299},
+    {{0.0000000000000000000099999999999999994515}, 100000000000000005480.0},
+    {{0.00000000010000000000000000364}, 9999999999.4227839709},
+    {{0.000010000000000000000818}, 99999.422794225559493},
+    {{0.10000000000000000555}, 9.5135076986687312858},
+    {{0.69999999999999995559}, 1.298055332647557856},
+    {{0.98999999999999999112}, 1.0058719796441077972},
+};
 const Reference kGammaHigh[] = {
     {{12.5}, 136843365.46556585726},
     {{20.5}, 540624298233507504.47},
@@ -201,6 +211,8 @@ TEST(SpecialFunctionAccuracy, ErrorFunctions) {
 
 TEST(SpecialFunctionAccuracy, GammaFunctions) {
   for (const Reference& r : kGammaLow)
+    EXPECT_LE(UlpDistance(GammaScalar(r.args[0], false), r.value), 16) << r.args[0];
+  for (const Reference& r : kGammaBelowOne)
     EXPECT_LE(UlpDistance(GammaScalar(r.args[0], false), r.value), 16) << r.args[0];
   for (const Reference& r : kGammaHigh)
     EXPECT_LT(RelativeError(GammaScalar(r.args[0], false), r.value), 5e-13) << r.args[0];
