@@ -73,6 +73,29 @@ double SquaredModulus(const MatrixArg& a, int64_t k) {
   return a.im ? re * re + a.im[k] * a.im[k] : re * re;
 }
 
+// (sum |x_k|^p)^(1/p) over all elements, for p > 0, as its sum in full
+// gives it (`sum`, the sum of the powers) wherever that sum neither
+// overflows nor falls below the normal numbers; there, the moduli divided
+// by the largest first, so that a vector of 1e200s has its norm and one of
+// 1e-200s is not 0.
+double PowerSumNorm(const MatrixArg& x, double p, double sum) {
+  const double result = p == 2.0 ? std::sqrt(sum) : std::pow(sum, 1.0 / p);
+  if (!std::isinf(sum) && !(sum < std::numeric_limits<double>::min())) return result;
+  const int64_t count = x.count();
+  double largest = 0.0;
+  for (int64_t k = 0; k < count; ++k) {
+    const double modulus = x.im ? std::hypot(x.re[k], x.im[k]) : std::fabs(x.re[k]);
+    if (modulus > largest) largest = modulus;
+  }
+  if (!(largest > 0.0) || std::isinf(largest)) return result;
+  double scaled = 0.0;
+  for (int64_t k = 0; k < count; ++k) {
+    const double modulus = x.im ? std::hypot(x.re[k], x.im[k]) : std::fabs(x.re[k]);
+    scaled += p == 2.0 ? (modulus / largest) * (modulus / largest) : std::pow(modulus / largest, p);
+  }
+  return largest * (p == 2.0 ? std::sqrt(scaled) : std::pow(scaled, 1.0 / p));
+}
+
 double VectorNorm(const MatrixArg& x, NormKind kind, double p) {
   const int64_t count = x.count();
   switch (kind) {
@@ -92,7 +115,7 @@ double VectorNorm(const MatrixArg& x, NormKind kind, double p) {
     case NormKind::kFrobenius: {
       double sum = 0.0;
       for (int64_t k = 0; k < count; ++k) sum += SquaredModulus(x, k);
-      return std::sqrt(sum);
+      return PowerSumNorm(x, 2.0, sum);
     }
     case NormKind::kOne:
     case NormKind::kGeneral: {
@@ -101,7 +124,7 @@ double VectorNorm(const MatrixArg& x, NormKind kind, double p) {
       double sum = 0.0;
       for (int64_t k = 0; k < count; ++k)
         sum += x.im ? std::pow(SquaredModulus(x, k), power / 2) : std::pow(std::fabs(x.re[k]), power);
-      return std::pow(sum, 1.0 / power);
+      return power > 0 ? PowerSumNorm(x, power, sum) : std::pow(sum, 1.0 / power);
     }
   }
   return 0.0;
@@ -163,7 +186,7 @@ int NormBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
       case NormKind::kFrobenius: {
         double sum = 0.0;
         for (int64_t k = a.count() - 1; k >= 0; --k) sum += SquaredModulus(a, k);
-        result = std::sqrt(sum);
+        result = PowerSumNorm(a, 2.0, sum);
         break;
       }
       case NormKind::kTwo:

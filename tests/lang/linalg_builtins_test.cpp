@@ -269,6 +269,16 @@ TEST(LinalgLanguage, Norm) {
        "x =\n         5\n"},
       {"x = norm([1 NaN 2], Inf)",
        "x =\n         2\n"},
+      // Squares or powers that overflow, or fall below the normal numbers,
+      // do not make the norm infinite or 0; an infinite element still does.
+      {"x = norm([3e200 4e200]) / 1e200, y = norm([3e-200; 4e-200]) / 1e-200",
+       "x =\n         5\ny =\n         5\n"},
+      {"x = norm([3e200 4e200i], 'fro') / 1e200, y = norm([10 10], 400)",
+       "x =\n         5\ny =\n   10.0173\n"},
+      {"x = norm([3e200 0; 0 4e200], 'fro') / 1e200, y = norm([3e-200 0; 0 4e-200], 'fro') / 1e-200",
+       "x =\n         5\ny =\n         5\n"},
+      {"x = norm([1e300 Inf]), y = norm([0 0]), z = norm([1e300 NaN])",
+       "x =\n       inf\ny =\n         0\nz =\n       nan\n"},
       // Matrix kinds.
       {"x = norm([1 2; 3 4], 1)",
        "x =\n         6\n"},
