@@ -219,7 +219,11 @@ double MedianOfVector(double* p, int64_t n, int64_t stride) {
   if (n % 2 != 0) return upper;
   double lower = p[0];
   for (int64_t i = 1; i < k; ++i) lower = std::fmax(lower, p[i * stride]);
-  return (lower + upper) / 2;
+  // Halved first where the sum overflows (two values of 1e308 have the
+  // median 1e308); elsewhere the sum halved is the same number, and keeps
+  // the last bit of two subnormal values.
+  const double middle = (lower + upper) / 2;
+  return std::isinf(middle) && std::isfinite(lower) && std::isfinite(upper) ? lower / 2 + upper / 2 : middle;
 }
 
 }  // namespace oxe

@@ -39,6 +39,9 @@ TEST(Reductions, MedianVarianceAndMoments) {
       {"x = median([3 1 2]), y = median([4 1 3 2])", "x =\n         2\ny =\n       2.5\n"},
       {"x = median([1 NaN 3]), y = sum([1 NaN])", "x =\n       nan\ny =\n       nan\n"},
       {"x = median([5 3; 1 4])", "x =\n         3       3.5\n"},
+      // The middle two values are halved before their sum overflows.
+      {"x = median([1e308 1.5e308]) / 1e308, y = median([-1e308 -1e308 Inf Inf]), z = median([-Inf Inf])",
+       "x =\n      1.25\ny =\n       inf\nz =\n       nan\n"},
       {"x = median([1+5i, 2-1i, 3])", "x =\n         2\n"},
       {"x = median(cumsum(ones(1, 41))), y = median(ones(1, 40)), z = median(-cumsum(ones(1, 40)))", "x =\n        21\ny =\n         1\nz =\n     -20.5\n"},
       {"x = median([1 2; 3 4], 3)", "x =\n         1         2\n         3         4\n"},
