@@ -2,7 +2,9 @@
 // are pushed above the arguments, which stay untouched until the result is
 // complete; then the arguments are deleted. Work space comes from the free
 // data stack.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "engine/arguments/args.h"
 #include "engine/arguments/builtin_support.h"
@@ -165,6 +167,21 @@ int RootsBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
     coeffStep = 1;
   }
   const StackMark mark(ctx);
+  // Leading zero coefficients lower the degree: the roots are those of the
+  // polynomial without them (roots([0 1 -2]) is 2). A single polynomial
+  // gives just its roots; where several share the result's columns, each
+  // one's missing roots are its roots at infinity.
+  auto leadingZeros = [&](int k) {
+    int z = 0;
+    while (z < n) {
+      const int64_t e = int64_t{k} * polyStep + int64_t{z} * coeffStep;
+      if (re[e] != 0.0 || (im && im[e] != 0.0)) break;
+      ++z;
+    }
+    return z;
+  };
+  const int singleLeading = m == 1 && n >= 2 ? std::min(leadingZeros(0), n - 1) : 0;
+  n -= singleLeading;
   if (n < 2 || m == 0) {
     return ReplaceArgs(ctx, nargin, PushEmptyMatrix(ctx));
   }
@@ -185,15 +202,28 @@ int RootsBuiltin(InterpContext* ctx, int nargin, int, intptr_t) {
   double* w = rootsIm + d;
   bool anyComplex = false;
   for (int k = 0; k < m; ++k) {
-    for (int i = 0; i < n; ++i) {
-      const int64_t e = int64_t{k} * polyStep + int64_t{i} * coeffStep;
+    // The single polynomial's leading zeros are dropped already; a zero
+    // polynomial keeps its coefficients (its roots are 0, the trailing
+    // zeros' rule).
+    int dropped = 0;
+    if (m > 1) {
+      dropped = leadingZeros(k);
+      if (dropped == n) dropped = 0;
+    }
+    const int degree = d - dropped, first = singleLeading + dropped;
+    for (int i = 0; i <= degree; ++i) {
+      const int64_t e = int64_t{k} * polyStep + int64_t{first + i} * coeffStep;
       cr[i] = re[e];
       ci[i] = im ? im[e] : 0.0;
     }
     if (im) {
-      PolyRootsCompanionComplex(cr, ci, d, rootsRe, rootsIm, w);
-    } else if (PolyRootsCompanionReal(cr, d, rootsRe, rootsIm, w)) {
+      PolyRootsCompanionComplex(cr, ci, degree, rootsRe, rootsIm, w);
+    } else if (PolyRootsCompanionReal(cr, degree, rootsRe, rootsIm, w)) {
       anyComplex = true;
+    }
+    for (int i = degree; i < d; ++i) {
+      rootsRe[i] = std::numeric_limits<double>::infinity();
+      rootsIm[i] = 0.0;
     }
     for (int i = 0; i < d; ++i) {
       outRe[int64_t{i} * m + k] = rootsRe[i];

@@ -48,9 +48,16 @@ TEST(Numerics, Polynomials) {
        "x =\n       0 +      1j\n       0 -      1j\n"},
       {"x = roots([1 2], 3)", "", kBadArg, "Bad argument"},
       {"x = roots([1 2], 1.5)", "", kNonIntArg, "Non-integer argument"},
-      // Leading zeros are not removed.
-      {"x = roots([0 1 -2])",
-       "x =\n       nan\n      -inf\n"},
+      // Leading zeros lower the degree: a single polynomial has only the
+      // roots of the rest (none for a constant); where polynomials share the
+      // result's columns, the missing ones are roots at infinity. A zero
+      // polynomial of several keeps its roots at 0.
+      {"x = roots([0 1 -2]), y = roots([0; 0; 1; -3; 2]), z = roots([0 0 5]), w = roots([0 0 0])",
+       "x =\n         2\ny =\n         2\n         1\nz =\n []\nw =\n []\n"},
+      {"x = roots([0 0 1 0 1]), y = roots([0 1i -2])",
+       "x =\n       0 +      1j\n       0 -      1j\ny =\n       0 -      2j\n"},
+      {"x = roots([0 1 -3 2; 1 -3 2 0; 0 0 0 0; 0 0 0 7], 2)",
+       "x =\n         2         2         0       inf\n         1         1         0       inf\n       inf         0         0       inf\n"},
       {"x = roots(int8([1 2]))", "x =\n        -2\n"},
       {"x = roots({1})", "", kWrongTypeBuiltin, "Wrong type"},
       // polyder: derivative, of a product, and of a quotient with two outputs
