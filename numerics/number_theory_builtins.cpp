@@ -1,8 +1,10 @@
 // The integer builtins nchoosek, factor, isprime, gcd, lcm and inthist.
 // Arguments are checked in full before any element is written, so that a
 // refusal leaves them as they were.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/arguments/args.h"
 #include "engine/arguments/conversions.h"
@@ -11,20 +13,25 @@
 #include "numerics/builtin_support.h"
 #include "numerics/number_theory.h"
 #include "numerics/numerics.h"
-#include "numerics/special_functions.h"
 
 namespace oxe {
 namespace {
 
 bool IsIntegerValued(double x) { return std::floor(x) == x; }
 
+// C(n, k) from C(n, k) = C(n, k - 1) (n - k + 1) / k with the smaller of k
+// and n - k, upward: each partial product C(n - k + i, i) is a whole
+// number, exact while it and its next product stay below 2^53 (every
+// coefficient that a double holds exactly is exact); beyond, each step
+// rounds, a few units in the last place in all, as no sum of log-gammas
+// can give. A coefficient of more steps than a double's exponent reaches
+// is at least 2^k, and overflows.
+constexpr double kStepsBeforeOverflow = 1024;
 double BinomialCoefficient(double n, double k) {
+  k = std::min(k, n - k);
+  if (k > kStepsBeforeOverflow) return std::numeric_limits<double>::infinity();
   double c = 1.0;
-  if (n <= 33) {
-    for (double j = k; j >= 1; --j) c = c * (n + 1 - j) / j;
-  } else {
-    c = std::exp(LogGammaScalar(n + 1) - LogGammaScalar(k + 1) - LogGammaScalar(n - k + 1));
-  }
+  for (double i = 1; i <= k; ++i) c = c * (n - k + i) / i;
   return std::floor(c + 0.5);
 }
 

@@ -12,11 +12,17 @@ namespace {
 TEST(Numerics, NumberTheory) {
   // nchoosek, factor, isprime, gcd, lcm and inthist.
   const test::LangCase cases[] = {
-      // Binomial coefficients: exact products up to n = 33, log-gamma beyond
+      // Binomial coefficients: exact wherever a double holds them exactly,
+      // within a few units in the last place beyond, infinite past the
+      // largest double.
       {"x = nchoosek(5, 2), y = nchoosek(33, 16), z = nchoosek([5 6 7], 2), w = nchoosek(5, [0 5])",
        "x =\n        10\ny =\n 1166803110\nz =\n        10        15        21\nw =\n         1         1\n"},
-      {"format long; x = abs(nchoosek(40, 20) / 137846528820 - 1) < 1e-10",
-       "x =\ntrue\n"},
+      {"x = nchoosek(40, 20) == 137846528820, y = nchoosek(50, 25) == 126410606437752, "
+       "z = nchoosek(56, 28) == 7648690600760440",
+       "x =\ntrue\ny =\ntrue\nz =\ntrue\n"},
+      {"x = abs(nchoosek(60, 30) / 118264581564861424 - 1) < 1e-15, y = nchoosek(1e15, 2) / 4.999999999999995e29, "
+       "z = nchoosek([1030 5000], [515 2500])",
+       "x =\ntrue\ny =\n         1\nz =\n       inf       inf\n"},
       {"x = nchoosek(3, 4)", "", kBadArg, "Bad argument"},
       {"x = nchoosek(-1, 0)", "", kBadArg, "Bad argument"},
       {"x = nchoosek(2.5, 1)", "", kNonIntArg, "Non-integer argument"},
