@@ -111,7 +111,23 @@ bool AcoshOutside(double x) { return x < 1; }
 constexpr double kSquareOverflow = 1.3407807929942596e154;
 constexpr double kLn2 = 0.6931471805599453;
 
+// Below this magnitude e and 1/e (sinh, tanh), or sqrt(x*x + 1) and |x|
+// against 1 (asinh), or 1 + x and 1 - x (atanh) are so close that the
+// formulas' difference or logarithm cancels the digits of x: sinh(1e-10)
+// was wrong in its eighth digit and sinh(1e-17) was 0. There the run-time
+// library's functions, which do not cancel, give them.
+constexpr double kCancellingBelow = 1;
+
 double RealHyperbolic(char sel, double x, double* im) {
+  if (std::fabs(x) < kCancellingBelow) {
+    switch (sel) {
+      case 's': return std::sinh(x);
+      case 't': return std::tanh(x);
+      case 'S': return std::asinh(x);
+      case 'T': return std::atanh(x);
+      default: break;
+    }
+  }
   switch (sel) {
     case 's':
     case 'c':
@@ -147,7 +163,10 @@ double RealHyperbolic(char sel, double x, double* im) {
     default:  // 'T'
       if (!AsinOutside(x)) return std::log((1 + x) / (1 - x)) / 2;
       *im = kHalfPi;
-      return std::log((x + 1) / (x - 1)) / 2;
+      // (x + 1)/(x - 1) is 1 + 2/(x - 1): its logarithm from the small
+      // part, which the quotient would round away for a large |x| (acoth
+      // of a small argument).
+      return std::log1p(2 / (x - 1)) / 2;
   }
 }
 

@@ -153,6 +153,13 @@ TEST(ElementaryLanguage, HyperbolicFunctions) {
       {"x = tanh(Inf)", "x =\n         1\n"},
       {"x = tanh(800 + 1j)", "x =\n       1         \n"},
       {"x = tanh(NaN)", "x =\n       nan\n"},
+      // Small arguments keep their digits: each function is x to first order
+      // (and acoth of a small x is x + pi/2 i, through atanh of 1/x).
+      {"x = max(abs([sinh(1e-10) tanh(1e-10) asinh(1e-10) atanh(1e-10) real(acoth(1e-10))] / 1e-10 - 1)) < 1e-15, "
+       "y = [sinh(-1e-20) tanh(1e-20) asinh(-1e-20) atanh(1e-20) real(acoth(1e-20))] / 1e-20, "
+       "z = real(acoth(0))",
+       "x =\ntrue\n"
+       "y =\n        -1         1        -1         1         1\nz =\n         0\n"},
       {"x = sech(0)", "x =\n         1\n"},
       {"x = coth(0)", "x =\n       inf\n"},
       {"x = acoth(2)", "x =\n    0.5493\n"},
