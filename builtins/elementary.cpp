@@ -2,6 +2,7 @@
 // family and its real-only variants, element by element in place.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "builtins/complex_math.h"
 #include "builtins/elementary.h"
@@ -29,6 +30,18 @@ constexpr double kPiOverLn10 = 1.3643763538418412;
 constexpr double kPiOverLn2 = 4.532360141827194;
 
 // --- Exponential and logarithms ------------------------------------------------------
+
+// log(x*x + y*y), twice the logarithm of |x + iy| that the complex
+// logarithms take; where the squares' sum overflows or falls below the
+// normal numbers (|z| beyond about 1e154 or below 1e-154), from the
+// modulus found without squaring, so that log(1e200 + 1e200i) is finite.
+double LogOfSquaredModulus(double x, double y) {
+  const double sum = x * x + y * y;
+  if ((std::isinf(sum) || sum < std::numeric_limits<double>::min()) && std::isfinite(x) && std::isfinite(y) &&
+      (x != 0 || y != 0))
+    return 2 * std::log(std::hypot(x, y));
+  return std::log(sum);
+}
 
 // Real element x; *im is written only for an element outside the real domain
 // (the caller has given the array its imaginary plane then).
@@ -99,13 +112,13 @@ void ComplexExpFamily(char sel, double x, double y, double* re, double* im) {
       return;
     }
     case 'l':
-      *re = 0.5 * std::log(x * x + y * y);
+      *re = 0.5 * LogOfSquaredModulus(x, y);
       *im = std::atan2(y, x);
       return;
     case '1':
     case '2': {
       const bool ten = sel == '1';
-      *re = std::log(x * x + y * y) * (ten ? kHalfInvLn10 : kHalfInvLn2);
+      *re = LogOfSquaredModulus(x, y) * (ten ? kHalfInvLn10 : kHalfInvLn2);
       *im = std::atan2(y, x) * (ten ? kInvLn10 : kInvLn2);
       return;
     }

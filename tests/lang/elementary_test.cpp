@@ -89,6 +89,11 @@ TEST(ElementaryLanguage, ExponentialAndLogarithms) {
       {"x = log1p(0-1)", "x =\n      -inf\n"},
       {"x = log1p(0-2)", "x =\n       0 + 3.1416j\n"},
       {"x = log(1j)", "x =\n       0 + 1.5708j\n"},
+      // The modulus of a large or small complex number is not squared into
+      // an overflow or 0.
+      {"x = real(log(1e300 + 1e300j)) - log(sqrt(2)*1e300), y = real(log10(3e-200 + 4e-200j)) - log10(5e-200), "
+       "z = real(log2(1e200j)) - log2(1e200)",
+       "x =\n         0\ny =\n         0\nz =\n         0\n"},
       {"x = sqrt(0-4)", "x =\n       0 +      2j\n"},
       {"x = sqrt(4)", "x =\n         2\n"},
       {"x = sqrt(2j)", "x =\n       1 +      1j\n"},
