@@ -25,6 +25,18 @@ using elementary::PromoteWhen;
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
+// Below this magnitude e and 1/e (e = exp(v): sinh, tanh and the sines and
+// cosines of complex arguments), or sqrt(x*x + 1) and |x| against 1
+// (asinh), or 1 + x and 1 - x (atanh) are so close that the formulas'
+// difference or logarithm cancels the digits of v: sinh(1e-10) was wrong in
+// its eighth digit, sinh(1e-17) and the imaginary part of sin(1e-20 +
+// 1e-20i) were 0. There the run-time library's functions, which do not
+// cancel, give them.
+constexpr double kCancellingBelow = 1;
+
+// e - 1/e for e = exp(v), that is 2 sinh(v).
+double TwiceSinh(double v, double e) { return std::fabs(v) < kCancellingBelow ? 2 * std::sinh(v) : e - 1 / e; }
+
 // --- Circular family -------------------------------------------------------------------
 
 bool AsinOutside(double x) { return x < -1 || x > 1; }
@@ -51,7 +63,7 @@ double RealCircular(char sel, double x, double* im) {
 void ComplexSine(double x, double y, double* re, double* im) {
   const double e = std::exp(y);
   *re = std::sin(x) * (1 / e + e) / 2;
-  *im = std::cos(x) * (e - 1 / e) / 2;
+  *im = std::cos(x) * TwiceSinh(y, e) / 2;
 }
 
 void ComplexCircular(char sel, double x, double y, double* re, double* im) {
@@ -61,13 +73,18 @@ void ComplexCircular(char sel, double x, double y, double* re, double* im) {
     case 'c': {
       const double e = std::exp(y);
       *re = std::cos(x) * (1 / e + e) / 2;
-      *im = std::sin(x) * (1 / e - e) / 2;
+      *im = std::sin(x) * -TwiceSinh(y, e) / 2;
       return;
     }
     case 't': {
-      const double e = std::exp(y), c = std::cos(x), s = std::sin(x);
-      complex_math::ScaledDivide((1 / e + e) * s, -((1 / e - e) * c), (1 / e + e) * c,
-                                 -((e - 1 / e) * s), re, im, true);
+      const double e = std::exp(y), c = std::cos(x), s = std::sin(x), d = TwiceSinh(y, e);
+      complex_math::ScaledDivide((1 / e + e) * s, -(-d * c), (1 / e + e) * c, -(d * s), re, im, true);
+      if (std::isnan(*re) && std::isfinite(x) && std::isfinite(y)) {
+        // Beyond the range of exp, tan has reached i or -i (as tanh
+        // reaches 1 or -1).
+        *re = 0;
+        *im = std::copysign(1.0, y);
+      }
       return;
     }
     case 'n': {
@@ -110,13 +127,6 @@ bool AcoshOutside(double x) { return x < 1; }
 // Above this magnitude x*x overflows.
 constexpr double kSquareOverflow = 1.3407807929942596e154;
 constexpr double kLn2 = 0.6931471805599453;
-
-// Below this magnitude e and 1/e (sinh, tanh), or sqrt(x*x + 1) and |x|
-// against 1 (asinh), or 1 + x and 1 - x (atanh) are so close that the
-// formulas' difference or logarithm cancels the digits of x: sinh(1e-10)
-// was wrong in its eighth digit and sinh(1e-17) was 0. There the run-time
-// library's functions, which do not cancel, give them.
-constexpr double kCancellingBelow = 1;
 
 double RealHyperbolic(char sel, double x, double* im) {
   if (std::fabs(x) < kCancellingBelow) {
@@ -176,18 +186,17 @@ void ComplexHyperbolic(char sel, double x, double y, double* re, double* im) {
     case 'c': {
       const double e = std::exp(x);
       if (sel == 's') {
-        *re = std::cos(y) * (e - 1 / e) / 2;
+        *re = std::cos(y) * TwiceSinh(x, e) / 2;
         *im = std::sin(y) * (1 / e + e) / 2;
       } else {
         *re = std::cos(y) * (1 / e + e) / 2;
-        *im = std::sin(y) * (e - 1 / e) / 2;
+        *im = std::sin(y) * TwiceSinh(x, e) / 2;
       }
       return;
     }
     case 't': {
-      const double e = std::exp(x), c = std::cos(y), s = std::sin(y);
-      complex_math::ScaledDivide((e - 1 / e) * c, (1 / e + e) * s, (1 / e + e) * c,
-                                 (e - 1 / e) * s, re, im);
+      const double e = std::exp(x), c = std::cos(y), s = std::sin(y), d = TwiceSinh(x, e);
+      complex_math::ScaledDivide(d * c, (1 / e + e) * s, (1 / e + e) * c, d * s, re, im);
       if (std::isnan(*re) && std::isfinite(x) && std::isfinite(y)) {
         // Saturated as in the real case.
         *re = std::copysign(1.0, x);

@@ -126,6 +126,11 @@ TEST(ElementaryLanguage, CircularFunctions) {
       {"x = sin(1j)", "x =\n       0 + 1.1752j\n"},
       {"x = cos(1j)", "x =\n  1.5431         \n"},
       {"x = tan(1+1j)", "x =\n  0.2718 + 1.0839j\n"},
+      // Small arguments keep their digits; far up the imaginary axis tan
+      // has reached i.
+      {"z = 1e-20 + 1e-20j; x = [sin(z) tan(z)] / 1e-20, y = imag(cos(z)) / 1e-40",
+       "x =\n       1 +      1j       1 +      1j\ny =\n        -1\n"},
+      {"x = tan(1 + 800j), y = tan(1 - 800j)", "x =\n       0 +      1j\ny =\n       0 -      1j\n"},
       {"x = asin(2j)", "x =\n       0 + 1.4436j\n"},
       {"x = atan(0.5j)", "x =\n       0 + 0.5493j\n"},
       {"x = csc(0j)", "x =\n       inf\n"},
@@ -157,6 +162,8 @@ TEST(ElementaryLanguage, HyperbolicFunctions) {
       {"x = tanh(0-800)", "x =\n        -1\n"},
       {"x = tanh(Inf)", "x =\n         1\n"},
       {"x = tanh(800 + 1j)", "x =\n       1         \n"},
+      {"z = 1e-20 + 1e-20j; x = [sinh(z) tanh(z)] / 1e-20, y = imag(cosh(z)) / 1e-40",
+       "x =\n       1 +      1j       1 +      1j\ny =\n         1\n"},
       {"x = tanh(NaN)", "x =\n       nan\n"},
       // Small arguments keep their digits: each function is x to first order
       // (and acoth of a small x is x + pi/2 i, through atanh of 1/x).
