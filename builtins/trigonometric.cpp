@@ -1,6 +1,7 @@
 // The circular and hyperbolic families with their inverses and reciprocals,
 // sinc and atan2, element by element in place.
 #include <cmath>
+#include <complex>
 #include <cstdint>
 
 #include "builtins/complex_math.h"
@@ -104,6 +105,16 @@ void ComplexCircular(char sel, double x, double y, double* re, double* im) {
     }
     case 'S':
     case 'C': {
+      if (std::hypot(x, y) < kCancellingBelow) {
+        // Inside the unit circle, away from the branch cuts, the run-time
+        // library's functions keep the digits of a small imaginary part
+        // that log|v| rounds away.
+        const std::complex<double> z(x, y);
+        const std::complex<double> w = sel == 'S' ? std::asin(z) : std::acos(z);
+        *re = w.real();
+        *im = w.imag();
+        return;
+      }
       double wr, wi;
       complex_math::Sqrt(y * y + (1 - x * x), -2 * x * y, &wr, &wi);
       const double vr = sel == 'S' ? wr - y : x - wi;
@@ -113,6 +124,13 @@ void ComplexCircular(char sel, double x, double y, double* re, double* im) {
       return;
     }
     default: {  // 'T'
+      if (std::hypot(x, y) < kCancellingBelow) {
+        // As asin above.
+        const std::complex<double> w = std::atan(std::complex<double>(x, y));
+        *re = w.real();
+        *im = w.imag();
+        return;
+      }
       const double d = (1 - x * x) - y * y;
       *re = std::atan2(2 * x, d) / 2;
       *im = (std::log(x * x + (y + 1) * (y + 1)) - std::log((2 * x) * (2 * x) + d * d) / 2) / 2;
@@ -206,6 +224,15 @@ void ComplexHyperbolic(char sel, double x, double y, double* re, double* im) {
     }
     case 'S':
     case 'C': {
+      if (sel == 'S' && std::hypot(x, y) < kCancellingBelow) {
+        // Inside the unit circle, away from the branch cuts, the run-time
+        // library's asinh keeps the digits of a small z that log(w + z)
+        // loses.
+        const std::complex<double> w = std::asinh(std::complex<double>(x, y));
+        *re = w.real();
+        *im = w.imag();
+        return;
+      }
       double wr, wi;
       const double pr = sel == 'S' ? (x * x + 1) - y * y : (x * x - y * y) - 1;
       complex_math::Sqrt(pr, 2 * x * y, &wr, &wi);
@@ -213,6 +240,13 @@ void ComplexHyperbolic(char sel, double x, double y, double* re, double* im) {
       return;
     }
     default: {  // 'T'
+      if (std::hypot(x, y) < kCancellingBelow) {
+        // As asinh above.
+        const std::complex<double> w = std::atanh(std::complex<double>(x, y));
+        *re = w.real();
+        *im = w.imag();
+        return;
+      }
       const double d = (1 - x * x) - y * y;
       *re = (std::log((2 * y) * (2 * y) + d * d) / 2 - std::log(y * y + (1 - x) * (1 - x))) / 2;
       *im = std::atan2(2 * y, d) / 2;
