@@ -25,9 +25,15 @@ bool IsPositiveInt32(double n) {
   return n > 0 && n <= 2147483647.0 && std::trunc(n) == n;
 }
 
+// (erf(t) + 1) / 2, the normal distribution function at t sqrt(2). Below
+// the mean it is erfc(-t) / 2, which keeps the tail that 1 + erf(t)
+// cancels (the distribution at 10 sigma below the mean was 0, not 7.6e-24);
+// within 1.5 of it both are the same number.
+double HalfOneAndErf(double t) { return t < 0 ? 0.5 * ErfScalar(-t, ErfKind::kErfc) : 0.5 * Erf(t) + 0.5; }
+
 // --- normal ----------------------------------------------------------------------
 bool NormCdf(double x, double mu, double sigma, double* r) {
-  return Done(0.5 * Erf((x - mu) / (sigma * kSqrt2)) + 0.5, r);
+  return Done(HalfOneAndErf((x - mu) / (sigma * kSqrt2)), r);
 }
 bool NormIcdf(double p, double mu, double sigma, double* r) {
   return Done(ErfInvScalar(2 * p - 1) * sigma * kSqrt2 + mu, r);
@@ -172,7 +178,7 @@ bool LaplacePdf(double x, double mu, double b, double* r) {
 
 // --- lognormal ------------------------------------------------------------------------
 bool LognCdf(double x, double mu, double sigma, double* r) {
-  return Done((Erf((std::log(x) - mu) / (sigma * kSqrt2)) + 1) / 2, r);
+  return Done(HalfOneAndErf((std::log(x) - mu) / (sigma * kSqrt2)), r);
 }
 bool LognIcdf(double p, double mu, double sigma, double* r) {
   if (!(p >= 0 && p <= 1)) return Done(kNaN, r);

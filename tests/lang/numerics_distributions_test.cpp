@@ -17,6 +17,11 @@ TEST(Numerics, Distributions) {
        "x =\n       0.5\ny =\n    0.3989\nz =\n      -inf       inf\nw =\n       0.5\n"},
       {"format long; x = icdf('norm', 0.975), y = icdf('t', 0.975, 3), z = icdf('chi2', 0.5, 2)",
        "x =\n    1.959963985140618\ny =\n    3.182446305283658\nz =\n    1.386294361119891\n"},
+      // Far below the mean the distribution keeps its tail (the symmetry of
+      // the two tails holds to the continued fraction's accuracy).
+      {"x = cdf('norm', -10) / 7.6198530241605e-24, y = cdf('lognormal', exp(-20)) / 2.7536241186062e-89, "
+       "z = abs(cdf('norm', -3) / (1 - cdf('norm', 3)) - 1) < 1e-7, w = cdf('norm', -Inf)",
+       "x =\n         1\ny =\n         1\nz =\ntrue\nw =\n         0\n"},
       {"x = cdf('NORM', 0)", "", kUnknownOption, "Unknown option"},
       {"x = cdf('t', 1)", "", kTooFewArgin, "Too few input arguments"},
       {"x = cdf('chi2', 1, 2, 3)", "", kTooManyArgin, "Too many input arguments"},
