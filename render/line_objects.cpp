@@ -6,6 +6,7 @@
 #include "base/convert.h"
 #include "figures/display_list.h"
 #include "figures/drawing_callbacks.h"
+#include "figures/object_types.h"
 #include "figures/styles.h"
 #include "figures/subplot_transforms.h"
 #include "render/grid_lines.h"
@@ -30,6 +31,38 @@ bool AllWithinLimit(const double* X, const double* Y, int32_t n, double limit) {
 
 void ClampRun(double limit, double* X, double* Y, int32_t n) {
   for (int32_t i = 0; i < n; ++i) ClampToLimit(limit, &X[i], &Y[i]);
+}
+
+// An area whose curve has gaps (a NaN or an infinite value): its two last
+// points close only the whole curve down to the base, which would join the
+// pieces across the gaps and fill the chords of the others. Each piece of
+// the curve is drawn as an area of its own, closed down to the base below
+// its own ends. False, nothing drawn, when the curve has no gap or the base
+// has no place (the pieces are then drawn as any curve's).
+bool DrawAreaPieces(double* X, double* Y, int32_t n, const StyleRecord& style, const LineDrawing& d) {
+  const int32_t curve = n - 2;
+  if (curve < 1 || !Finite(X[curve], Y[curve]) || !Finite(X[n - 1], Y[n - 1])) return false;
+  int32_t finite = 0;
+  for (int32_t i = 0; i < curve; ++i) finite += Finite(X[i], Y[i]);
+  if (finite == curve) return false;
+  const double baseY = Y[curve];
+  // A piece ends before a gap or at the curve's end, so the two points
+  // after it exist: they are set aside while they carry the piece's base.
+  ForEachFiniteRun(X, Y, curve, [&](int32_t first, int32_t count) {
+    const int32_t end = first + count;
+    const double kept[4] = {X[end], Y[end], X[end + 1], Y[end + 1]};
+    X[end] = X[end - 1];
+    Y[end] = baseY;
+    X[end + 1] = X[first];
+    Y[end + 1] = baseY;
+    ClampRun(d.limit, X + first, Y + first, count + 2);
+    DrawStyledPolyline(X + first, Y + first, count + 2, &style, d.callbacks, d.user);
+    X[end] = kept[0];
+    Y[end] = kept[1];
+    X[end + 1] = kept[2];
+    Y[end + 1] = kept[3];
+  });
+  return true;
 }
 
 bool LogX(const SubplotRecord* s) { return (s->scaleFlags & ScaleAnyLogX) != 0; }
@@ -114,6 +147,8 @@ void DrawPolylineObject(const double* list, const ListObject& object, const Line
   };
   if (n > 0 && AllWithinLimit(X, Y, n, d.limit)) {
     drawRun(0, n);
+  } else if (object.type == kAreaType && DrawAreaPieces(X, Y, n, style, d)) {
+    return;
   } else {
     ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
       ClampRun(d.limit, X + first, Y + first, count);

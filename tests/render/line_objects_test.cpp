@@ -110,11 +110,35 @@ TEST(PolylineObject, PiecesAtNaNAndInfinities) {
   for (const Case& c : cases) EXPECT_EQ(DrawCurve(c.x, c.y), c.lines) << c.name;
 }
 
-TEST(PolylineObject, QuiverAreaAndPlot3TakeTheSamePath) {
-  for (int type : {2, 4, 15})
+TEST(PolylineObject, QuiverAndPlot3TakeTheSamePath) {
+  for (int type : {2, 15})
     EXPECT_EQ(DrawCurve({0, 1, 2}, {1, kNaN, 3}, test::LineStyle(), type),
               "Polyline 1 [100,410]\nPolyline 1 [200,330]\n")
         << type;
+}
+
+// An area object is its curve and two points closing it down to the base
+// (below the last x, then below the first). A gap in the curve makes each
+// piece an area of its own, closed below its own ends; without a gap, or
+// with a base that has no place, it is drawn as any curve.
+TEST(PolylineObject, AreaPiecesCloseDownToTheBase) {
+  const int area = 4;
+  struct Case {
+    const char* name;
+    std::vector<double> x, y;
+    const char* lines;
+  } cases[] = {
+      {"no gap", {0, 1, 2, 2, 0}, {1, 2, 3, 0, 0},
+       "Polyline 5 [100,410 150,370 200,330 200,450 100,450]\n"},
+      {"a NaN in the curve", {0, 1, 2, 3, 4, 4, 0}, {1, 2, kNaN, 4, 5, 0, 0},
+       "Polyline 4 [100,410 150,370 150,450 100,450]\nPolyline 4 [250,290 300,250 300,450 250,450]\n"},
+      {"an infinity and a lone point", {0, 1, 2, 3, 3, 0}, {kInf, 5, -kInf, 7, 0, 0},
+       "Polyline 3 [150,250 150,450 150,450]\nPolyline 3 [250,170 250,450 250,450]\n"},
+      {"nothing finite", {0, 1, 1, 0}, {kNaN, kNaN, 0, 0}, ""},
+      {"a base without a place", {0, 1, 2, 2, 0}, {1, kNaN, 3, kNaN, kNaN},
+       "Polyline 1 [100,410]\nPolyline 1 [200,330]\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DrawCurve(c.x, c.y, test::LineStyle(), area), c.lines) << c.name;
 }
 
 TEST(PolylineObject, LonePointShowsItsMarker) {
