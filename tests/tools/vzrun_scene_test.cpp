@@ -110,6 +110,18 @@ TEST(VzrunScene, SurfacesAndPolygons) {
             "17 8 1 29 | 275 4 4 1 2 1 2 1 1 2 2 1 2 3 4 1 4 1 0 1 3 2\n");
 }
 
+// The heights a surface's colours spread over (the two slots after z) are
+// its finite ones: an Inf or a NaN has no face to colour.
+TEST(VzrunScene, ColoursSpreadOverTheFiniteHeights) {
+  const Outcome o = RunSceneLines({"surf([NaN 2; Inf 4])", "surf([NaN NaN; NaN -Inf])"}, true);
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(WithoutStyles(o.out),
+            "figure 0\n"
+            "77 -1 -1 1 | - | 0\n"
+            "17 -1 1 29 | 1043 4 4 1 2 1 2 1 1 2 2 -nan 2 inf 4 2 4 1 0 1 3 2\n"
+            "17 -1 1 29 | 1043 4 4 1 2 1 2 1 1 2 2 -nan -nan -nan -inf 0 0 1 0 1 3 2\n");
+}
+
 TEST(VzrunScene, Refusals) {
   std::vector<std::string> lines = {"mesh([1 2; 3 4])"};
   for (const std::string& line : Tried({
