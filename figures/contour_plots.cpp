@@ -340,11 +340,14 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
     grid.ymax = limits.re[3];
   }
 
+  // The range of the finite values: an infinite one (a pole of the
+  // function drawn) would put every automatic level at infinity or NaN and
+  // leave nothing drawn.
   double zmin = 0, zmax = 0;
   bool any = false;
   for (int64_t k = 0; k < values; ++k) {
     const double v = z.re[k];
-    if (std::isnan(v)) continue;
+    if (!std::isfinite(v)) continue;
     if (!any || v < zmin) zmin = v;
     if (!any || v > zmax) zmax = v;
     any = true;

@@ -132,6 +132,9 @@ TEST(VzrunFieldPlots, Contours) {
       // next eastward crossing, here its start edge: its first points repeat.
       {"contour([0 0 0; 0 1 0; 0 0 0], [], [0.5 0.5])",
        "1 -1 -1 27 | 9 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5\n"},
+      // Automatic levels lie within the finite values: an infinite one (a
+      // pole) does not take them all to infinity.
+      {"contour([0 0; 1 Inf], [], 1)", "1 -1 -1 13 | 2 2 1 1 1.5\n"},
       // A grid of one row or column has no cells: nothing.
       {"contour(1:3); plot(1)", "1 -1 1 11 | 1 1 1\n"},
       {"contour([1; 2]); plot(1)", "1 -1 1 11 | 1 1 1\n"},
