@@ -499,8 +499,14 @@ int QuiverCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
     const double ys[2] = {ymin - dy, ymax + dy};
     AccumulateDataBounds(subplot, xs, ys, nullptr, 2);
   }
+  // The longest arrow that can be drawn sets the scale: an infinite (or
+  // NaN) one has no place, and counted it shrank every other arrow to a
+  // point.
   double m = 0x1p-52;
-  for (int64_t k = 0; k < arrows; ++k) m = std::max(m, u.re[k] * u.re[k] + v.re[k] * v.re[k]);
+  for (int64_t k = 0; k < arrows; ++k) {
+    const double squared = u.re[k] * u.re[k] + v.re[k] * v.re[k];
+    if (std::isfinite(squared)) m = std::max(m, squared);
+  }
   const double d = dx > dy ? dy : dx;
   const double s0 = s != 0 ? s : 1;
   const double h = 0.3 * d * s0 / std::sqrt(m);

@@ -253,6 +253,11 @@ TEST(VzrunFieldPlots, Arrows) {
       // One row: the spacing across it is the other axis's; one value: 1.
       {"quiver(2, 0)", "1 -1 -1 13 | 2 1 1.9 1 1\n1 -1 -1 15 | 3 1.5999999999999999 1.9 1.5999999999999999 1.15 1 0.85\n"},
       {"quiver([], []); plot(1)", "1 -1 1 11 | 1 1 1\n"},
+      // An infinite arrow (which the renderer leaves out) does not set the
+      // scale: the finite one still spans 0.9 grid steps.
+      {"quiver([1 Inf], [0 0])",
+       "1 -1 -1 13 | 2 1 1.9 1 1\n1 -1 -1 15 | 3 1.5999999999999999 1.9 1.5999999999999999 1.15 1 0.85\n"
+       "1 -1 -1 13 | 2 2 inf 1 1\n1 -1 -1 15 | 3 -nan inf -nan inf 1 -inf\n"},
   });
   RunRefusals({
       {"quiver([1 2], [1 2 3])", "Incompatible size 'quiver'"},
