@@ -82,16 +82,15 @@ double PowerSumNorm(const MatrixArg& x, double p, double sum) {
   const double result = p == 2.0 ? std::sqrt(sum) : std::pow(sum, 1.0 / p);
   if (!std::isinf(sum) && !(sum < std::numeric_limits<double>::min())) return result;
   const int64_t count = x.count();
+  // The modulus without squaring, which is what overflowed.
+  const auto modulusOf = [&](int64_t k) { return x.im ? std::hypot(x.re[k], x.im[k]) : std::fabs(x.re[k]); };
   double largest = 0.0;
-  for (int64_t k = 0; k < count; ++k) {
-    const double modulus = x.im ? std::hypot(x.re[k], x.im[k]) : std::fabs(x.re[k]);
-    if (modulus > largest) largest = modulus;
-  }
+  for (int64_t k = 0; k < count; ++k) largest = std::fmax(largest, modulusOf(k));
   if (!(largest > 0.0) || std::isinf(largest)) return result;
   double scaled = 0.0;
   for (int64_t k = 0; k < count; ++k) {
-    const double modulus = x.im ? std::hypot(x.re[k], x.im[k]) : std::fabs(x.re[k]);
-    scaled += p == 2.0 ? (modulus / largest) * (modulus / largest) : std::pow(modulus / largest, p);
+    const double ratio = modulusOf(k) / largest;
+    scaled += p == 2.0 ? ratio * ratio : std::pow(ratio, p);
   }
   return largest * (p == 2.0 ? std::sqrt(scaled) : std::pow(scaled, 1.0 / p));
 }

@@ -38,6 +38,19 @@ constexpr double kCancellingBelow = 1;
 // e - 1/e for e = exp(v), that is 2 sinh(v).
 double TwiceSinh(double v, double e) { return std::fabs(v) < kCancellingBelow ? 2 * std::sinh(v) : e - 1 / e; }
 
+// An inverse function of x + iy from the run-time library's complex form
+// (asin, acos, atan, asinh, atanh) when z lies inside the unit circle,
+// away from every branch cut, where the formulas' log|v| rounds away the
+// digits of a small part; false, nothing written, outside it.
+template <class Inverse>
+bool InverseInsideUnitCircle(double x, double y, Inverse inverse, double* re, double* im) {
+  if (!(std::hypot(x, y) < kCancellingBelow)) return false;
+  const std::complex<double> w = inverse(std::complex<double>(x, y));
+  *re = w.real();
+  *im = w.imag();
+  return true;
+}
+
 // --- Circular family -------------------------------------------------------------------
 
 bool AsinOutside(double x) { return x < -1 || x > 1; }
@@ -105,16 +118,8 @@ void ComplexCircular(char sel, double x, double y, double* re, double* im) {
     }
     case 'S':
     case 'C': {
-      if (std::hypot(x, y) < kCancellingBelow) {
-        // Inside the unit circle, away from the branch cuts, the run-time
-        // library's functions keep the digits of a small imaginary part
-        // that log|v| rounds away.
-        const std::complex<double> z(x, y);
-        const std::complex<double> w = sel == 'S' ? std::asin(z) : std::acos(z);
-        *re = w.real();
-        *im = w.imag();
-        return;
-      }
+      const auto inverse = [sel](std::complex<double> z) { return sel == 'S' ? std::asin(z) : std::acos(z); };
+      if (InverseInsideUnitCircle(x, y, inverse, re, im)) return;
       double wr, wi;
       complex_math::Sqrt(y * y + (1 - x * x), -2 * x * y, &wr, &wi);
       const double vr = sel == 'S' ? wr - y : x - wi;
@@ -124,13 +129,7 @@ void ComplexCircular(char sel, double x, double y, double* re, double* im) {
       return;
     }
     default: {  // 'T'
-      if (std::hypot(x, y) < kCancellingBelow) {
-        // As asin above.
-        const std::complex<double> w = std::atan(std::complex<double>(x, y));
-        *re = w.real();
-        *im = w.imag();
-        return;
-      }
+      if (InverseInsideUnitCircle(x, y, [](std::complex<double> z) { return std::atan(z); }, re, im)) return;
       const double d = (1 - x * x) - y * y;
       *re = std::atan2(2 * x, d) / 2;
       *im = (std::log(x * x + (y + 1) * (y + 1)) - std::log((2 * x) * (2 * x) + d * d) / 2) / 2;
@@ -224,15 +223,9 @@ void ComplexHyperbolic(char sel, double x, double y, double* re, double* im) {
     }
     case 'S':
     case 'C': {
-      if (sel == 'S' && std::hypot(x, y) < kCancellingBelow) {
-        // Inside the unit circle, away from the branch cuts, the run-time
-        // library's asinh keeps the digits of a small z that log(w + z)
-        // loses.
-        const std::complex<double> w = std::asinh(std::complex<double>(x, y));
-        *re = w.real();
-        *im = w.imag();
+      if (sel == 'S' &&
+          InverseInsideUnitCircle(x, y, [](std::complex<double> z) { return std::asinh(z); }, re, im))
         return;
-      }
       double wr, wi;
       const double pr = sel == 'S' ? (x * x + 1) - y * y : (x * x - y * y) - 1;
       complex_math::Sqrt(pr, 2 * x * y, &wr, &wi);
@@ -240,13 +233,7 @@ void ComplexHyperbolic(char sel, double x, double y, double* re, double* im) {
       return;
     }
     default: {  // 'T'
-      if (std::hypot(x, y) < kCancellingBelow) {
-        // As asinh above.
-        const std::complex<double> w = std::atanh(std::complex<double>(x, y));
-        *re = w.real();
-        *im = w.imag();
-        return;
-      }
+      if (InverseInsideUnitCircle(x, y, [](std::complex<double> z) { return std::atanh(z); }, re, im)) return;
       const double d = (1 - x * x) - y * y;
       *re = (std::log((2 * y) * (2 * y) + d * d) / 2 - std::log(y * y + (1 - x) * (1 - x))) / 2;
       *im = std::atan2(2 * y, d) / 2;
