@@ -223,7 +223,15 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
   // Each object needs its own row of x when x has several.
   if (x && x->rows > 1 && x->rows < objects) return kIncompatibleSize;
 
-  const double step = x && x->columns > 1 ? x->At(0, 1) - x->At(0, 0) : 1;
+  // The spacing the widths follow: of the first two positions, or of the
+  // first two neighbours that have a place where those have none (a
+  // missing position would make every bar's width NaN, and none drawn).
+  double step = 1;
+  if (x && x->columns > 1) {
+    step = x->At(0, 1) - x->At(0, 0);
+    for (int j = 1; !std::isfinite(step) && j + 1 < x->columns; ++j) step = x->At(0, j + 1) - x->At(0, j);
+    if (!std::isfinite(step)) step = 1;
+  }
   double t = 0, v = 0, width = barWidth;
   if (kind == kStacked) {
   } else if (objects == 1) {
@@ -299,12 +307,16 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
   if (subplot && objects > 0) {
     double lo = 0, hi = 0;
     if (x) {
+      // The extreme positions that have a place.
       const int64_t count = int64_t{x->rows} * x->columns;
-      lo = hi = x->re[0];
-      for (int64_t k = 1; k < count; ++k) {
+      lo = INFINITY;
+      hi = -INFINITY;
+      for (int64_t k = 0; k < count; ++k) {
+        if (!std::isfinite(x->re[k])) continue;
         lo = std::min(lo, x->re[k]);
         hi = std::max(hi, x->re[k]);
       }
+      if (lo > hi) lo = hi = NAN;
     } else {
       lo = 1;
       hi = static_cast<double>(l);

@@ -103,6 +103,9 @@ TEST(VzrunFieldPlots, Bars) {
       {"bar([1 2], [3 4], [0.5 0.5])", "8 -1 1 11 | 0 0.5 2 1 2 3 4\n"},
       {"bar([1 2 3], 'g', 'r')", "8 -1 1 13 | 0 0.8 3 1 2 3 1 2 3\n"},
       {"bar([1 2], [3 4], [], 'g', 'r', 6)", "8 6 1 11 | 0 0.8 2 1 2 3 4\n"},
+      // A missing first position: the width follows the next two (the
+      // renderer leaves its bar out), not NaN for every bar.
+      {"bar([NaN 2 3], [1 2 3])", "8 -1 1 13 | 0 0.8 3 -nan 2 3 1 2 3\n"},
   });
 }
 
