@@ -258,6 +258,11 @@ TEST(VzrunFieldPlots, Arrows) {
       {"quiver([], []); plot(1)", "1 -1 1 11 | 1 1 1\n"},
       // An infinite arrow (which the renderer leaves out) does not set the
       // scale: the finite one still spans 0.9 grid steps.
+      // A missing grid position leaves its arrow out, not the others.
+      {"quiver([NaN 2 3], [1 1 1], [1 1 1], [0 0 0])",
+       "1 -1 -1 13 | 2 -nan -nan 1 1\n1 -1 -1 15 | 3 -nan -nan -nan 1.075 1 0.925\n"
+       "1 -1 -1 13 | 2 2 2.45 1 1\n1 -1 -1 15 | 3 2.3000000000000003 2.45 2.3000000000000003 1.075 1 0.925\n"
+       "1 -1 -1 13 | 2 3 3.45 1 1\n1 -1 -1 15 | 3 3.3000000000000003 3.45 3.3000000000000003 1.075 1 0.925\n"},
       {"quiver([1 Inf], [0 0])",
        "1 -1 -1 13 | 2 1 1.9 1 1\n1 -1 -1 15 | 3 1.5999999999999999 1.9 1.5999999999999999 1.15 1 0.85\n"
        "1 -1 -1 13 | 2 2 inf 1 1\n1 -1 -1 15 | 3 -nan inf -nan inf 1 -inf\n"},
