@@ -395,7 +395,11 @@ int SetPositions(InterpContext* interp, FrameworkContext* ctx, int32_t id) {
   if (!record->freeLayout) {
     for (int32_t i = 0; i < kInstanceSubplots; ++i)
       std::copy(std::begin(kAnchoredSprings), std::end(kAnchoredSprings), record->layoutSprings[i]);
-    record->freeLayout = 1;
+    // A free layout is one column of the subplots, as the layout menu
+    // makes it, and the free layout's code counts its subplots by rows: a
+    // grid of several columns left as it was lost all but its first subplot
+    // when a plot chosen for a new subplot had to be repeated.
+    SetSingleColumnFreeLayout(ctx, id);
   }
   MarkLayoutChanged(ctx, id);
   return kOk;

@@ -170,6 +170,33 @@ TEST(VzrunDataFiles, SubplotBuiltinsReadAndSetTheLayout) {
             "    262144         0         0         0         0\n");
 }
 
+// Positions given to a grid of several columns make the layout free as the
+// layout menu does: one column of the same subplots, which a saved data
+// file then holds (the free layout counts its subplots by rows).
+TEST(VzrunDataFiles, PositionsMakeTheFreeLayoutOneColumn) {
+  ProgramDirectory dir("vzrun_data");
+  dir.Write("columns.vz", R"(title "columns"
+init subplots(sprintf('A\tB\tC'))
+figure "A"
+draw plot(1:3)
+figure "B"
+draw plot(3:-1:1)
+figure "C"
+draw plot([1 3 2])
+)");
+  const Outcome byPositions = RunVzrun(
+      dir, {"columns.vz", "-e", "subplotpos([0 20 0 20; 25 45 0 20; 50 70 0 20]); disp(double(subplots())); "
+                                "disp(subplotpos())"});
+  EXPECT_EQ(byPositions.exitCode, 0) << byPositions.err;
+  EXPECT_EQ(byPositions.out,
+            "        65        10        66        10        67\n"
+            "         0        20         0        20\n"
+            "        25        45         0        20\n"
+            "        50        70         0        20\n");
+  const Outcome byMenu = RunVzrun(dir, {"columns.vz", "-e", "vzguicmd('layout/free'); disp(double(subplots()))"});
+  EXPECT_EQ(byMenu.out, "        65        10        66        10        67\n");
+}
+
 TEST(VzrunDataFiles, SubplotOfAFigureAddressedDirectly) {
   ProgramDirectory dir("vzrun_data");
   const Outcome outcome =
