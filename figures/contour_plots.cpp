@@ -344,14 +344,7 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
   // function drawn) would put every automatic level at infinity or NaN and
   // leave nothing drawn.
   double zmin = 0, zmax = 0;
-  bool any = false;
-  for (int64_t k = 0; k < values; ++k) {
-    const double v = z.re[k];
-    if (!std::isfinite(v)) continue;
-    if (!any || v < zmin) zmin = v;
-    if (!any || v > zmax) zmax = v;
-    any = true;
-  }
+  FiniteRange(z.re, static_cast<int>(values), &zmin, &zmax);
   const int64_t given = CountOrFlat(levelArg);
   const bool automatic = given <= 1;
   int levelCount = kDefaultLevels;

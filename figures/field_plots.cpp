@@ -481,14 +481,7 @@ int QuiverCommand(InterpContext* ctx, int nargin, SubplotRecord* subplot, const 
     }
     // The extreme positions that have a place: a missing one (NaN) first
     // would have made the grid's spacing, and every arrow, NaN.
-    *lo = INFINITY;
-    *hi = -INFINITY;
-    for (int64_t k = 0; k < a.count; ++k) {
-      if (!std::isfinite(a.v[k])) continue;
-      *lo = std::min(*lo, a.v[k]);
-      *hi = std::max(*hi, a.v[k]);
-    }
-    if (*lo > *hi) *lo = *hi = NAN;
+    if (!FiniteRange(a.v, static_cast<int>(a.count), lo, hi)) *lo = *hi = NAN;
   };
   double xmin, xmax, ymin, ymax;
   range(x, columns, &xmin, &xmax);

@@ -308,15 +308,7 @@ int PlotBars(InterpContext* ctx, bool isHorizontal, int nargin, SubplotRecord* s
     double lo = 0, hi = 0;
     if (x) {
       // The extreme positions that have a place.
-      const int64_t count = int64_t{x->rows} * x->columns;
-      lo = INFINITY;
-      hi = -INFINITY;
-      for (int64_t k = 0; k < count; ++k) {
-        if (!std::isfinite(x->re[k])) continue;
-        lo = std::min(lo, x->re[k]);
-        hi = std::max(hi, x->re[k]);
-      }
-      if (lo > hi) lo = hi = NAN;
+      if (!FiniteRange(x->re, x->rows * x->columns, &lo, &hi)) lo = hi = NAN;
     } else {
       lo = 1;
       hi = static_cast<double>(l);

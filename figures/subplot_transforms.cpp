@@ -71,6 +71,19 @@ void WidenFinite(const double* values, int n, double* low, double* high) {
   *high = bounds[1];
 }
 
+}  // namespace
+
+bool FiniteRange(const double* values, int n, double* low, double* high) {
+  double l = INFINITY, h = -INFINITY;
+  WidenFinite(values, n, &l, &h);
+  if (l > h) return false;
+  *low = l;
+  *high = h;
+  return true;
+}
+
+namespace {
+
 // Bounds of the finite values, optionally only of points whose other
 // coordinate lies within [lo, hi]. Infinite values are left out like NaN:
 // one of them would squeeze the whole subplot onto one pixel.

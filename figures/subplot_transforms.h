@@ -29,6 +29,11 @@ inline YWindowTransform DrawnYTransform(const SubplotRecord* s) {
 // scale is valid.
 bool AccumulateDataBounds(SubplotRecord* s, const double* x, const double* y, const double* z,
                           int n);
+// The smallest and largest finite values of the n values into *low and
+// *high (of 0 and -0 the first); false, both untouched, when none is finite.
+// A NaN or an infinite value has no place in a picture: counted, one of
+// them would take a colour range, a level or a spacing with it.
+bool FiniteRange(const double* values, int n, double* low, double* high);
 // Widens the chosen automatic axes to their baseline (1 on a logarithmic
 // axis, else 0; z always 0), then recomputes the transform.
 bool IncludeBaselineInBounds(SubplotRecord* s, bool x, bool y, bool z);

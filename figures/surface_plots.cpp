@@ -112,20 +112,11 @@ void FinishMesh(const PlotWindow& window, SubplotRecord* subplot, double id, Sty
   }
 }
 
-// The heights the colours spread over: the smallest and largest finite z.
-// A NaN or an infinite height has no place in the picture (its faces are
-// left out); counted, one Inf made every other face the colour of the
-// lowest, and a NaN first made every colour undefined. 0 and 0 when no
-// height is finite.
+// The heights the colours spread over: the finite ones (counted, one Inf
+// made every other face the colour of the lowest, and a NaN first made
+// every colour undefined); 0 and 0 when no height is finite.
 void ZRange(const double* z, int64_t n, double* lo, double* hi) {
-  *lo = INFINITY;
-  *hi = -INFINITY;
-  for (int64_t k = 0; k < n; ++k) {
-    if (!std::isfinite(z[k])) continue;
-    *lo = std::min(*lo, z[k]);
-    *hi = std::max(*hi, z[k]);
-  }
-  if (*lo > *hi) *lo = *hi = 0;
+  if (!FiniteRange(z, static_cast<int>(n), lo, hi)) *lo = *hi = 0;
 }
 
 int64_t ColourSlots(int32_t flags, int64_t n) {
