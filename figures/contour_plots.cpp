@@ -75,11 +75,13 @@ void SideEdge(const ContourGrid& g, int side, int p, int32_t* i, int32_t* j) {
 }
 
 // Whether an iso-line enters the grid through the edge, and its direction.
+// A value equal to the level is low, as in the walk: the line that leaves
+// through a corner of the boundary at the level comes back in beside it.
 bool Enters(const Walker& w, int side, int32_t i, int32_t j, int* direction) {
   switch (side) {
     case kTop:
       *direction = 3;
-      return w.Z(i, j + 1) < w.e && w.e <= w.Z(i, j);
+      return w.Z(i, j + 1) <= w.e && w.e < w.Z(i, j);
     case kRight:
       *direction = 2;
       return w.Z(i, j) <= w.e && w.e < w.Z(i + 1, j);
@@ -88,7 +90,7 @@ bool Enters(const Walker& w, int side, int32_t i, int32_t j, int* direction) {
       return w.Z(i, j) <= w.e && w.e < w.Z(i, j + 1);
     default:
       *direction = 0;
-      return w.Z(i + 1, j) < w.e && w.e <= w.Z(i, j);
+      return w.Z(i + 1, j) <= w.e && w.e < w.Z(i, j);
   }
 }
 
@@ -469,14 +471,17 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
     };
     const int32_t levelStart = *window.fill;
     const auto Z = [&](int32_t i, int32_t j) { return z.re[int64_t{i} * C + j]; };
+    // The start edges are the walk's own crossings, a value at the level
+    // low on every side: a line that touches the boundary at a grid value
+    // equal to its level leaves there and is found again where it comes in.
     for (int32_t j = 0; j + 1 < C; ++j)
       if (Z(0, j) <= e && e < Z(0, j + 1))
         if (const int status = trace(0, j, 1)) return status;
     for (int32_t j = 0; j + 1 < C; ++j)
-      if (Z(R - 1, j + 1) < e && e <= Z(R - 1, j))
+      if (Z(R - 1, j + 1) <= e && e < Z(R - 1, j))
         if (const int status = trace(R - 1, j, 3)) return status;
     for (int32_t i = 0; i + 1 < R; ++i)
-      if (Z(i + 1, 0) < e && e <= Z(i, 0))
+      if (Z(i + 1, 0) <= e && e < Z(i, 0))
         if (const int status = trace(i, 0, 0)) return status;
     for (int32_t i = 0; i + 1 < R; ++i)
       if (Z(i, C - 1) <= e && e < Z(i + 1, C - 1))
@@ -484,7 +489,7 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
     const bool boundaryCrossed = *window.fill != levelStart;
     for (int32_t i = 0; i + 1 < R; ++i)
       for (int32_t j = 1; j + 1 < C; ++j)
-        if (!visited[int64_t{i} * C + j] && Z(i + 1, j) < e && e <= Z(i, j)) {
+        if (!visited[int64_t{i} * C + j] && Z(i + 1, j) <= e && e < Z(i, j)) {
           // A closed polygon ends where it comes back to its first edge, so
           // that no stretch of it is painted twice.
           if (close) visited[int64_t{i} * C + j] = 1;

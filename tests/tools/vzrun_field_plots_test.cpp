@@ -135,6 +135,12 @@ TEST(VzrunFieldPlots, Contours) {
       // next eastward crossing, here its start edge: its first points repeat.
       {"contour([0 0 0; 0 1 0; 0 0 0], [], [0.5 0.5])",
        "1 -1 -1 27 | 9 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5\n"},
+      // A level equal to grid values on the boundary: the line leaves the
+      // grid at each corner of the diamond and comes back in beside it, so
+      // that all four sides are drawn (each side once).
+      {"contour([2 1 2; 1 0 1; 2 1 2], [-1 1 -1 1], [1 1])",
+       "1 -1 -1 13 | 2 0 1 -1 0\n1 -1 -1 13 | 2 0 -1 1 0\n"
+       "1 -1 -1 13 | 2 -1 0 0 -1\n1 -1 -1 13 | 2 1 0 0 1\n"},
       // Automatic levels lie within the finite values: an infinite one (a
       // pole) does not take them all to infinity.
       {"contour([0 0; 1 Inf], [], 1)", "1 -1 -1 13 | 2 2 1 1 1.5\n"},
@@ -160,6 +166,12 @@ TEST(VzrunFieldPlots, FilledContours) {
        "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
        "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
        "1 -1 -1 19 | 5 2 2.5 2 1.5 2 2.5 2 1.5 2 2.5\n"},
+      // The same diamond filled: the four corners above the level, each a
+      // triangle of the band above it over the band below.
+      {"contour([2 1 2; 1 0 1; 2 1 2], [-1 1 -1 1], [1 1], 'f')",
+       "1 -1 -1 17 | 4 -1 -1 1 1 -1 1 1 -1\n"
+       "1 -1 -1 15 | 3 0 1 1 -1 0 -1\n1 -1 -1 15 | 3 0 -1 -1 1 0 1\n"
+       "1 -1 -1 15 | 3 -1 0 -1 0 -1 -1\n1 -1 -1 15 | 3 1 0 1 0 1 1\n"},
       // A boundary above the level that no line meets: the band above it
       // over the grid, its hole around the low value after it.
       {"contour([1 1 1; 1 0 1; 1 1 1], [], [0.5 0.5], 'f')",
