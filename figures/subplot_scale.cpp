@@ -42,9 +42,10 @@ void AxisTransform(double lo, double hi, bool logarithmic, double w0, double w1,
       *offset = start - *factor * lo;
     }
   } else {
-    // Nothing or a single value: show two units about it.
-    const double c = hi == lo ? lo - 1 : -1;
-    *factor = usable / 2;
+    // Nothing (-1 to 1) or a single value, with room about it.
+    const double half = hi == lo ? SingleValueHalfSpan(lo) : 1;
+    const double c = hi == lo ? lo - half : -1;
+    *factor = usable / (2 * half);
     *offset = start - *factor * c;
   }
 }
@@ -77,6 +78,22 @@ void ChangeFactorAbout(double c, double newFactor, double* offset, double* facto
 }
 
 }  // namespace
+
+void GetShownLimits3D(const SubplotRecord* s, double lo[3], double hi[3]) {
+  for (int axis : {AxisX, AxisY, AxisZ}) {
+    lo[axis] = s->currentMin[axis];
+    hi[axis] = s->currentMax[axis];
+    if (s->axisState[axis] <= 0 || hi[axis] > lo[axis]) continue;
+    if (hi[axis] == lo[axis]) {
+      const double half = SingleValueHalfSpan(lo[axis]);
+      lo[axis] -= half;
+      hi[axis] += half;
+    } else {
+      lo[axis] = -1;
+      hi[axis] = 1;
+    }
+  }
+}
 
 bool ComputeScaleFactors(SubplotRecord* s, bool automatic, double margin) {
   const double h = automatic ? 1e-6 : 1e-24;

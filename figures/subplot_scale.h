@@ -27,6 +27,22 @@ inline bool IsLogarithmicAxis(const SubplotRecord* s, int axis) {
 // Axes in state 3 and above (the mouse bit included) keep their transform.
 inline bool IsFixedAxisState(int32_t state) { return state > AxisCommanded; }
 
+// Half the range an axis shows about its one value c: a unit, or a small
+// part of c where a unit is lost in c's rounding (past about 1e13), so that
+// a constant of any size has its line and its ticks.
+inline constexpr double kSingleValueRelativeHalfSpan = 1e-13;
+inline double SingleValueHalfSpan(double c) {
+  const double relative = c * kSingleValueRelativeHalfSpan;
+  return relative > 1 ? relative : relative < -1 ? -relative : 1;
+}
+
+// The limits a 3-D subplot shows on each axis, in lo[3] and hi[3]: its
+// current limits, but an axis with data whose limits hold one value shows
+// that value with room about it, as a 2-D axis does, and one whose data had
+// no finite value shows -1 to 1, so that the box, its ticks and the view
+// never collapse to a plane, a line or a point.
+void GetShownLimits3D(const SubplotRecord* s, double lo[3], double hi[3]);
+
 // Recomputes the transform of every axis that is not fixed. False when there
 // is nothing to show (x maximum below x minimum): the transform then shrinks
 // everything and the scale stays invalid.

@@ -13,12 +13,14 @@ namespace {
 // product's length is lost in rounding.
 constexpr double kParallelLimit = 450359962737049.6;
 
-double AxisSpan(const SubplotRecord* s, int axis) {
-  return s->axisState[axis] > 0 ? s->currentMax[axis] - s->currentMin[axis] : 0;
-}
+// The limits shown (GetShownLimits3D) and the spans of the axes with data.
+struct ShownBox {
+  double lo[3], hi[3];
+  double Span(const SubplotRecord* s, int axis) const { return s->axisState[axis] > 0 ? hi[axis] - lo[axis] : 0; }
+};
 
-void ComputeDataAspect(SubplotRecord* s) {
-  const double spans[3] = {AxisSpan(s, 0), AxisSpan(s, 1), AxisSpan(s, 2)};
+void ComputeDataAspect(SubplotRecord* s, const ShownBox& box) {
+  const double spans[3] = {box.Span(s, 0), box.Span(s, 1), box.Span(s, 2)};
   const double r = std::fmin(spans[0], std::fmin(spans[1], spans[2]));
   for (int i = 0; i < 3; ++i) {
     if (!(r > 0) || (s->scaleFlags & ScaleEqual) || s->axisState[i] <= 0) {
@@ -32,12 +34,12 @@ void ComputeDataAspect(SubplotRecord* s) {
 // Last of the view's set-up: scale so that the projected data box just fills the available
 // size. An axis without projected extent sets no bound; with none at all
 // (or a box that does not project to finite points) the factors stay.
-void FitProjectedBox(SubplotRecord* s, double width, double height) {
+void FitProjectedBox(SubplotRecord* s, const ShownBox& box, double width, double height) {
   double largestX = 0, largestY = 0;
   for (int corner = 0; corner < 8; ++corner) {
-    const double x = corner & 1 ? s->currentMax[0] : s->currentMin[0];
-    const double y = corner & 2 ? s->currentMax[1] : s->currentMin[1];
-    const double z = corner & 4 ? s->currentMax[2] : s->currentMin[2];
+    const double x = corner & 1 ? box.hi[0] : box.lo[0];
+    const double y = corner & 2 ? box.hi[1] : box.lo[1];
+    const double z = corner & 4 ? box.hi[2] : box.lo[2];
     double wx, wy, depth;
     ProjectToWindow3D(s, x, y, z, &wx, &wy, &depth);
     largestX = std::fmax(largestX, std::fabs(wx - s->xOffset));
@@ -71,13 +73,15 @@ void ComputeSubplotLayout(SubplotRecord* s) {
     width -= 2 * s->margins[0] * s->charWidth;
     height -= 2 * s->margins[3] * std::fabs(s->labelLineHeight);
   }
-  if (s->autoDataAspect) ComputeDataAspect(s);
+  ShownBox box;
+  GetShownLimits3D(s, box.lo, box.hi);
+  if (s->autoDataAspect) ComputeDataAspect(s, box);
   for (int i = 0; i < 3; ++i) s->inverseDataAspect[i] = 1 / s->dataAspect[i];
 
   double sum = 0;
   for (int i = 0; i < 3; ++i) {
     if (s->axisState[i] > 0) {
-      const double scaled = AxisSpan(s, i) * s->inverseDataAspect[i];
+      const double scaled = box.Span(s, i) * s->inverseDataAspect[i];
       sum += scaled * scaled;
     }
   }
@@ -85,9 +89,7 @@ void ComputeSubplotLayout(SubplotRecord* s) {
 
   if (s->cameraFlags & CameraAutoTarget) {
     for (int i = 0; i < 3; ++i) {
-      s->cameraTarget[i] = s->axisState[i] > 0
-                               ? (s->currentMin[i] + s->currentMax[i]) / 2 * s->inverseDataAspect[i]
-                               : 0;
+      s->cameraTarget[i] = s->axisState[i] > 0 ? (box.lo[i] + box.hi[i]) / 2 * s->inverseDataAspect[i] : 0;
     }
   }
   const bool orthographic = s->orthographic != 0;
@@ -138,7 +140,7 @@ void ComputeSubplotLayout(SubplotRecord* s) {
                             : smaller * s->viewFactor * Length(toEye) / diagonal;
   // Up on the screen is up in the scene whatever the device's y direction.
   s->yFactor = area[2] >= area[3] ? s->xFactor : -s->xFactor;
-  if (s->cameraFlags & CameraFill) FitProjectedBox(s, width, height);
+  if (s->cameraFlags & CameraFill) FitProjectedBox(s, box, width, height);
 }
 
 }  // namespace oxe

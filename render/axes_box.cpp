@@ -6,8 +6,8 @@
 #include "base/number_format.h"
 #include "figures/drawing_callbacks.h"
 #include "figures/styles.h"
-#include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
+#include "figures/subplot_scale.h"
 #include "figures/subplot_transforms.h"
 #include "render/axis_ticks.h"
 
@@ -93,7 +93,7 @@ void TickPair(const SubplotRecord* s, const Box& b, int i, double v, double leng
 void ComputeBoxOutline(const SubplotRecord* s, double lo[3], double hi[3], double back[3],
                        double front[3], double outlineX[7], double outlineY[7],
                        double outlineZ[7]) {
-  GetAxisLimits(s, &lo[0], &hi[0], &lo[1], &hi[1], &lo[2], &hi[2]);
+  GetShownLimits3D(s, lo, hi);
   for (int i = 0; i < 3; ++i) {
     const bool lowSide = s->orthographic ? s->cameraPosition[i] < 0
                                          : s->cameraPosition[i] < s->cameraTarget[i];

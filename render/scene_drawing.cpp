@@ -14,6 +14,8 @@
 namespace oxe {
 namespace {
 
+// The fraction of the colour map a surface of one height takes.
+constexpr double kMiddleOfTheMap = 0.5;
 
 bool IsCurveType(int32_t type) { return type == 1 || type == 2 || type == 4 || type == 15; }
 
@@ -61,7 +63,12 @@ uint32_t FacetColour(const SceneContext* c, const MeshView& m, const int32_t* fa
       rgba[k] = Channel(std::floor(255.9999 * intensity * mean(m.rgb + k * planeSize)));
   } else {
     double v = (m.flags & kMeshValues) ? mean(m.values) : mean(m.z);
-    if (m.flags & kMeshZRange) v = (v - m.zLow) / (m.zHigh - m.zLow);
+    if (m.flags & kMeshZRange) {
+      // Heights all alike take the middle of the map, as the constant lies
+      // amid the room its axis shows about it (a NaN face stays NaN).
+      const double span = m.zHigh - m.zLow;
+      v = span > 0 ? (v - m.zLow) / span : std::isnan(v) ? v : kMiddleOfTheMap;
+    }
     ColourFromMap(c->colorMap, c->colorCount, v, rgba);
     for (int k = 0; k < 3; ++k) rgba[k] = Channel(std::floor(rgba[k] * intensity + 0.5));
     rgba[3] = 255;

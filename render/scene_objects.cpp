@@ -8,6 +8,7 @@
 #include "figures/styles.h"
 #include "figures/subplot_camera.h"
 #include "figures/subplot_record.h"
+#include "figures/subplot_scale.h"
 #include "figures/subplot_transforms.h"
 #include "render/depth_list.h"
 #include "render/line_objects.h"
@@ -148,7 +149,9 @@ void AddLine3Object(const double* list, const ListObject& object, int32_t materi
   const double ad[3] = {std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])};
   int axis = ad[1] >= ad[0] ? 1 : 0;
   if (ad[2] >= ad[axis]) axis = 2;
-  const double lo = s->currentMin[axis], hi = s->currentMax[axis];
+  double shownLo[3], shownHi[3];
+  GetShownLimits3D(s, shownLo, shownHi);
+  const double lo = shownLo[axis], hi = shownHi[axis];
   // The other two coordinates from the two plane equations with the free
   // one fixed (Cramer's rule).
   const int j = (axis + 1) % 3, k = (axis + 2) % 3;

@@ -57,6 +57,17 @@ TEST(SubplotScaleFactors, DegenerateLimitsShowTwoUnits) {
   EXPECT_DOUBLE_EQ(LinearWindowX(s, 4), 110);
   EXPECT_DOUBLE_EQ(LinearWindowX(s, 6), 590);
 
+  // A constant too large for a unit to count in its rounding shows a small
+  // part of itself about it: the data lie in the middle, not off the area.
+  const double constants[] = {1e13, 1e20, -6.022e23, 1e300};
+  for (double c : constants) {
+    SetLimits(&s, AxisX, c, c);
+    ComputeScaleFactors(&s, true, 0);
+    const double half = std::fmax(1.0, std::fabs(c) * 1e-13);
+    EXPECT_NEAR(LinearWindowX(s, c), 350, 1) << c;
+    EXPECT_NEAR(LinearWindowX(s, c + half), 600, 1) << c;
+  }
+
   // y without data while x has some: -1 at the label side, 1 at the title side.
   SetLimits(&s, AxisX, 0, 10);
   ComputeScaleFactors(&s, true, 0);

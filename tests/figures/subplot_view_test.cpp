@@ -201,8 +201,10 @@ TEST(SubplotView, FillFitsTheProjectedBox) {
   EXPECT_LE(largestX, 200 + 1e-9);
   EXPECT_LE(largestY, 150 + 1e-9);
 
-  // A box seen edge-on has no vertical extent: the horizontal one decides.
+  // A box seen edge-on has no vertical extent (no z data): the horizontal
+  // one decides.
   SubplotRecord e = BoxScene(10, 0, 0);
+  e.axisState[AxisZ] = 0;
   e.cameraFlags = CameraAutoTarget | CameraFill;
   const double side[3] = {0, -1, 0}, up[3] = {0, 0, 1};
   std::memcpy(e.cameraPosition, side, sizeof side);
@@ -211,13 +213,59 @@ TEST(SubplotView, FillFitsTheProjectedBox) {
   EXPECT_DOUBLE_EQ(e.xFactor, 40);  // half the width over half the x span
   EXPECT_DOUBLE_EQ(e.yFactor, -40);
 
-  // A box with no extent at all leaves the factors as they were, finite.
+  // A box with no extent at all (no data on any axis) leaves the factors as
+  // they were, finite.
   SubplotRecord p = BoxScene(0, 0, 0);
+  for (int axis : {AxisX, AxisY, AxisZ}) p.axisState[axis] = 0;
+  ComputeSubplotLayout(&p);
   const double before = p.xFactor;
   p.cameraFlags |= CameraFill;
   ComputeSubplotLayout(&p);
   EXPECT_EQ(p.xFactor, before);
   EXPECT_TRUE(std::isfinite(p.yFactor));
+}
+
+// An axis whose data hold one value shows it with room about it, as a 2-D
+// axis does, and one whose data had no finite value shows -1 to 1: the box,
+// its ticks and the view keep three dimensions (a flat surface, one point, a
+// vertical line). An axis without data keeps its limits.
+TEST(SubplotView, ShownLimitsGiveRoomToASingleValue) {
+  struct Case {
+    const char* what;
+    double lo, hi;
+    int32_t state;
+    double shownLo, shownHi;
+  } cases[] = {
+      {"a span", 2, 7, AxisAutomatic, 2, 7},
+      {"one value", 5, 5, AxisAutomatic, 4, 6},
+      {"one large value", 1e20, 1e20, AxisAutomatic, 1e20 - 1e7, 1e20 + 1e7},
+      {"no finite value", 1e30, -1e30, AxisAutomatic, -1, 1},
+      {"a fixed value", 3, 3, AxisCommanded, 2, 4},
+      {"no data", 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SubplotRecord s = BoxScene(10, 10, 10);
+    s.currentMin[AxisZ] = c.lo;
+    s.currentMax[AxisZ] = c.hi;
+    s.axisState[AxisZ] = c.state;
+    double lo[3], hi[3];
+    GetShownLimits3D(&s, lo, hi);
+    EXPECT_EQ(lo[AxisZ], c.shownLo) << c.what;
+    EXPECT_EQ(hi[AxisZ], c.shownHi) << c.what;
+    EXPECT_EQ(lo[AxisX], 0) << c.what;
+    EXPECT_EQ(hi[AxisX], 10) << c.what;
+  }
+
+  // A flat surface at height 5: the camera looks at 5 and the z axis has a
+  // span, so the data aspect and the box follow from it.
+  SubplotRecord flat = BoxScene(4, 4, 0);
+  flat.currentMin[AxisZ] = flat.currentMax[AxisZ] = 5;
+  flat.autoDataAspect = 1;
+  ComputeSubplotLayout(&flat);
+  EXPECT_DOUBLE_EQ(flat.cameraTarget[AxisZ], 5 * flat.inverseDataAspect[AxisZ]);
+  EXPECT_DOUBLE_EQ(flat.dataAspect[AxisX], 2);
+  EXPECT_DOUBLE_EQ(flat.dataAspect[AxisZ], 1);
+  EXPECT_TRUE(std::isfinite(flat.xFactor) && flat.xFactor > 0);
 }
 
 TEST(SubplotView, AutomaticViewAngleResetsTheViewFactor) {

@@ -368,6 +368,27 @@ TEST(DrawDepthTriangle, ComputedColourLitByTheMaterialBeforeTheMesh) {
   }
 }
 
+// The fill of the one facet of a mesh coloured by its heights over a range.
+std::string FillByHeight(double height, double lo, double hi) {
+  const double behind[6] = {0, 0, -1, 1, 1, 1};
+  const int32_t all[3] = {2, 2, 2};
+  TriangleCall t;
+  const int32_t mesh = Mesh(t.list, test::LineStyle(), 0x400 | 0x100 | 0x10 | 3, 3, {0, 1, 0},
+                            {0, 0, 1}, {height, height, height}, {lo, hi}, {0, 1, 2});
+  t.Draw(mesh, -1, all, true, behind, 1);
+  const std::string& facet = t.device.calls().at(0);
+  const size_t at = facet.find("fill=");
+  return at == std::string::npos ? facet : facet.substr(at, 13);
+}
+
+TEST(DrawDepthTriangle, OneHeightTakesTheMiddleOfTheMap) {
+  // A flat surface has no range to spread over: it takes the colour of a
+  // height halfway up a range, not the lowest colour (0/0 was NaN, black).
+  const std::string middle = FillByHeight(1, 0, 2);
+  EXPECT_EQ(FillByHeight(5, 5, 5), middle);
+  EXPECT_NE(FillByHeight(0, 0, 2), middle);
+}
+
 TEST(Scene, MaterialActsOnlyOnTheMeshesAfterIt) {
   ListBuilder list;
   list.Marker(0);
@@ -569,6 +590,22 @@ TEST(ComputeBoxOutline, CameraSideChoosesBackAndFront) {
       EXPECT_EQ(back[i], c.back[i]) << c.name << i;
       EXPECT_EQ(front[i], 10 - c.back[i]) << c.name << i;
     }
+  }
+}
+
+TEST(ComputeBoxOutline, OneValueHasRoomAboutIt) {
+  // The data of one point: the box is the cube about it, not a point with
+  // no outline, ticks or labels.
+  SubplotRecord s = Scene();
+  for (int axis : {AxisX, AxisY, AxisZ}) {
+    s.currentMin[axis] = s.currentMax[axis] = 3;
+    s.axisState[axis] = AxisAutomatic;
+  }
+  double lo[3], hi[3], back[3], front[3], ox[7], oy[7], oz[7];
+  ComputeBoxOutline(&s, lo, hi, back, front, ox, oy, oz);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lo[i], 2) << i;
+    EXPECT_EQ(hi[i], 4) << i;
   }
 }
 
