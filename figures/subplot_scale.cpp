@@ -8,6 +8,9 @@
 namespace oxe {
 namespace {
 
+// The room a logarithmic axis shows on either side of its one value.
+constexpr double kDecade = 10;
+
 // The smallest linear span for limits lo..hi: h itself for data of
 // magnitude 1 and above, h times the magnitude below it, so that data far
 // smaller than h still fills the plot instead of lying flat in a box of h.
@@ -26,8 +29,14 @@ void AxisTransform(double lo, double hi, bool logarithmic, double w0, double w1,
   const double usable = (1 - m) * (w1 - w0);
   const double start = (1 - m / 2) * w0 + (m / 2) * w1;
   if (logarithmic) {
-    const double a = std::fmax(lo, hi * h);
-    const double b = std::fmax(hi, a * 1.000001);
+    double a = std::fmax(lo, hi * h);
+    double b = std::fmax(hi, a * 1.000001);
+    // One value: a decade on either side, as a linear axis shows room
+    // about its one value (its data lay on the frame's edge).
+    if (hi == lo && lo / kDecade > 0 && std::isfinite(hi * kDecade)) {
+      a = lo / kDecade;
+      b = hi * kDecade;
+    }
     *factor = usable / std::log(b / a);
     *offset = start - *factor * std::log(a);
   } else if (hi > lo) {

@@ -118,7 +118,13 @@ TEST(SubplotScaleFactors, LogarithmicAxes) {
       {0, 100, true, 1e-4, 100},    // relative minimum 1e-6
       {0, 100, false, 1e-22, 100},  // 1e-24 for user operations
       {10, 1000, true, 10, 1000},
-      {10, 10, true, 10, 10.00001},  // upper bound at least 1.000001 times the lower
+      // Upper bound at least 1.000001 times the lower.
+      {10, 10 * (1 + 1e-9), true, 10, 10.00001},
+      // One value: a decade on either side (it lay on the frame's edge),
+      // unless a decade above it overflows.
+      {10, 10, true, 1, 100},
+      {1e-300, 1e-300, true, 1e-301, 1e-299},
+      {1e308, 1e308, true, 1e308, 1e308 * 1.000001},
   };
   for (const Case& c : cases) {
     SubplotRecord s = Area();
