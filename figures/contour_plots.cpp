@@ -94,6 +94,9 @@ bool Enters(const Walker& w, int side, int32_t i, int32_t j, int* direction) {
   }
 }
 
+// The mark of a polygon's entry through a boundary edge of `side`.
+uint8_t EntryMark(int side) { return side == kTop || side == kBottom ? kEnteredThroughRow : kEnteredThroughColumn; }
+
 // The side a crossing lies on and its walking position, or -1 for an
 // interior one.
 int SideOf(const ContourGrid& g, int direction, int32_t i, int32_t j, int* position) {
@@ -120,6 +123,7 @@ bool TraceIsoLine(const ContourGrid& grid, double level, bool closeAlongBoundary
   int startPosition = 0;
   const int startSide = SideOf(grid, d, i0, j0, &startPosition);
   const int32_t R = grid.rows, C = grid.columns;
+  if (closeAlongBoundary && startSide >= 0) visited[int64_t{i0} * C + j0] |= EntryMark(startSide);
   // A polygon enters the grid at most once through each boundary edge; a
   // walk that keeps entering has gone round (levels equal to boundary
   // values can hide the start from it) and ends.
@@ -152,8 +156,8 @@ bool TraceIsoLine(const ContourGrid& grid, double level, bool closeAlongBoundary
     w.AddCrossing(i, j, d);
     if (d == 0) {
       uint8_t& mark = visited[int64_t{i} * C + j];
-      if (mark) { complete = true; break; }
-      mark = 1;
+      if (mark & kCrossedEastward) { complete = true; break; }
+      mark |= kCrossedEastward;
     }
     const bool boundary = (d == 0 && j == C - 1) || (d == 2 && j == 0) ||
                           (d == 1 && i == R - 1) || (d == 3 && i == 0);
@@ -178,6 +182,7 @@ bool TraceIsoLine(const ContourGrid& grid, double level, bool closeAlongBoundary
         int enter = 0;
         SideEdge(grid, side, p, &ei, &ej);
         if (Enters(w, side, ei, ej, &enter)) {
+          visited[int64_t{ei} * C + ej] |= EntryMark(side);
           w.AddCrossing(ei, ej, enter);
           i = ei;
           j = ej;
@@ -474,25 +479,27 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
     // The start edges are the walk's own crossings, a value at the level
     // low on every side: a line that touches the boundary at a grid value
     // equal to its level leaves there and is found again where it comes in.
+    // An entry a polygon traced before has taken is none (kEnteredThrough*).
+    const auto taken = [&](int32_t i, int32_t j, uint8_t mark) { return (visited[int64_t{i} * C + j] & mark) != 0; };
     for (int32_t j = 0; j + 1 < C; ++j)
-      if (Z(0, j) <= e && e < Z(0, j + 1))
+      if (Z(0, j) <= e && e < Z(0, j + 1) && !taken(0, j, kEnteredThroughRow))
         if (const int status = trace(0, j, 1)) return status;
     for (int32_t j = 0; j + 1 < C; ++j)
-      if (Z(R - 1, j + 1) <= e && e < Z(R - 1, j))
+      if (Z(R - 1, j + 1) <= e && e < Z(R - 1, j) && !taken(R - 1, j, kEnteredThroughRow))
         if (const int status = trace(R - 1, j, 3)) return status;
     for (int32_t i = 0; i + 1 < R; ++i)
-      if (Z(i + 1, 0) <= e && e < Z(i, 0))
+      if (Z(i + 1, 0) <= e && e < Z(i, 0) && !taken(i, 0, kEnteredThroughColumn))
         if (const int status = trace(i, 0, 0)) return status;
     for (int32_t i = 0; i + 1 < R; ++i)
-      if (Z(i, C - 1) <= e && e < Z(i + 1, C - 1))
+      if (Z(i, C - 1) <= e && e < Z(i + 1, C - 1) && !taken(i, C - 1, kEnteredThroughColumn))
         if (const int status = trace(i, C - 1, 2)) return status;
     const bool boundaryCrossed = *window.fill != levelStart;
     for (int32_t i = 0; i + 1 < R; ++i)
       for (int32_t j = 1; j + 1 < C; ++j)
-        if (!visited[int64_t{i} * C + j] && Z(i + 1, j) <= e && e < Z(i, j)) {
+        if (!taken(i, j, kCrossedEastward) && Z(i + 1, j) <= e && e < Z(i, j)) {
           // A closed polygon ends where it comes back to its first edge, so
           // that no stretch of it is painted twice.
-          if (close) visited[int64_t{i} * C + j] = 1;
+          if (close) visited[int64_t{i} * C + j] |= kCrossedEastward;
           if (const int status = trace(i, j, 0)) return status;
         }
     // No line meets the boundary and the boundary lies above the level: the

@@ -47,9 +47,17 @@ struct ContourGrid {
 //
 // Traces one iso-line from the start crossing (i0, j0, *direction),
 // appending its points to the buffers from *count on; bufferSize counts the
-// slots of both buffers together. `visited` holds a byte per grid value:
-// the eastward crossings already traced. Returns false when the line was
+// slots of both buffers together. `visited` holds a byte per grid value,
+// the marks below of the edges at (i, j). Returns false when the line was
 // cut short because the buffers were full.
+//
+// A polygon closed along the boundary enters the grid through several
+// boundary edges; each is marked as it is taken (its start and the entries
+// its boundary walk meets), so that the scan for starts traces the polygon
+// once, not again from each of its other entries as a piece cut short.
+inline constexpr uint8_t kCrossedEastward = 1;      // the vertical edge, crossed in direction 0
+inline constexpr uint8_t kEnteredThroughRow = 2;     // the top or bottom edge, entered
+inline constexpr uint8_t kEnteredThroughColumn = 4;  // the left or right edge, entered
 bool TraceIsoLine(const ContourGrid& grid, double level, bool closeAlongBoundary, int32_t i0,
                   int32_t j0, int* direction, uint8_t* visited, double* xBuffer, double* yBuffer,
                   int64_t bufferSize, int64_t* count);

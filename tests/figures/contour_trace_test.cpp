@@ -3,6 +3,7 @@
 // and the buffer limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -73,6 +74,29 @@ TEST(TraceIsoLine, ClosedLineEndsAtAVisitedCrossing) {
   // The boundary walk closes a line around a high edge into the corner.
   const Trace edge = TraceFrom({0, 0, 0, 1, 1, 1}, 2, 3, 0.5, true, 0, 2, 2);
   EXPECT_EQ(edge.points, "3,1.5 2,1.5 1,1.5 1,2 3,2");
+}
+
+TEST(TraceIsoLine, ABoundaryWalkTakesTheEntriesItMeets) {
+  // Rows [0 1 0] three times at 0.5: the strip above the level enters at
+  // the bottom (row 0, columns 0-1) and again at the top (row 2, columns
+  // 1-2). Traced from the bottom and closed along the boundary, both
+  // entries are marked taken, so that the scan for starts does not trace
+  // the strip again from the top.
+  const std::vector<double> strip = {0, 1, 0, 0, 1, 0, 0, 1, 0};
+  const ContourGrid grid{strip.data(), 3, 3, 1, 3, 1, 3};
+  std::vector<uint8_t> visited(strip.size(), 0);
+  std::vector<double> xs(64), ys(64);
+  int64_t count = 0;
+  int direction = 1;
+  EXPECT_TRUE(TraceIsoLine(grid, 0.5, true, 0, 0, &direction, visited.data(), xs.data(), ys.data(), 64, &count));
+  EXPECT_EQ(visited[0 * 3 + 0] & kEnteredThroughRow, kEnteredThroughRow);
+  EXPECT_EQ(visited[2 * 3 + 1] & kEnteredThroughRow, kEnteredThroughRow);
+  // Without the closing the line ends at the top and takes nothing.
+  std::fill(visited.begin(), visited.end(), 0);
+  count = 0;
+  direction = 1;
+  EXPECT_TRUE(TraceIsoLine(grid, 0.5, false, 0, 0, &direction, visited.data(), xs.data(), ys.data(), 64, &count));
+  for (uint8_t mark : visited) EXPECT_EQ(mark & (kEnteredThroughRow | kEnteredThroughColumn), 0);
 }
 
 TEST(TraceIsoLine, BufferLimitCutsTheLineShort) {

@@ -4,6 +4,7 @@
 // style part of each object is left out of the compared text (the tables
 // of the style readers check it) except where a command picks the colours.
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,10 @@ TEST(VzrunFieldPlots, FilledContours) {
        "1 -1 -1 17 | 4 -1 -1 1 1 -1 1 1 -1\n"
        "1 -1 -1 15 | 3 0 1 1 -1 0 -1\n1 -1 -1 15 | 3 0 -1 -1 1 0 1\n"
        "1 -1 -1 15 | 3 -1 0 -1 0 -1 -1\n1 -1 -1 15 | 3 1 0 1 0 1 1\n"},
+      // A strip from the bottom to the top: one polygon, traced from its
+      // first entry; its entry at the top is taken by it, not traced again.
+      {"contour([0 1 0; 0 1 0; 0 1 0], [], [0.5 0.5], 'f')",
+       "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n1 -1 -1 21 | 6 1.5 1.5 1.5 2.5 2.5 2.5 1 2 3 3 2 1\n"},
       // A boundary above the level that no line meets: the band above it
       // over the grid, its hole around the low value after it.
       {"contour([1 1 1; 1 0 1; 1 1 1], [], [0.5 0.5], 'f')",
@@ -179,6 +184,84 @@ TEST(VzrunFieldPlots, FilledContours) {
        "1 -1 -1 17 | 4 1 1 3 3 1 3 3 1\n"
        "1 -1 -1 19 | 5 2 2.5 2 1.5 2 1.5 2 2.5 2 1.5\n"},
   });
+}
+
+// A filled polygon of the dump: its fill colour and its points.
+struct FilledPolygon {
+  std::string fill;
+  std::vector<double> x, y;
+};
+
+std::vector<FilledPolygon> FilledPolygons(const std::string& dump) {
+  std::vector<FilledPolygon> polygons;
+  std::istringstream lines(dump);
+  std::string line;
+  const std::regex object("^1 -1 -1 \\d+ \\| .* fill=([0-9a-f]+) .* \\| (.*)$");
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (!std::regex_match(line, m, object)) continue;
+    std::istringstream numbers(m[2].str());
+    int n = 0;
+    numbers >> n;
+    FilledPolygon p{m[1].str(), std::vector<double>(size_t(n)), std::vector<double>(size_t(n))};
+    for (double& v : p.x) numbers >> v;
+    for (double& v : p.y) numbers >> v;
+    polygons.push_back(p);
+  }
+  return polygons;
+}
+
+bool Inside(const FilledPolygon& p, double px, double py) {
+  bool in = false;
+  for (size_t k = 0, n = p.x.size(); k < n; ++k) {
+    const double x1 = p.x[k], y1 = p.y[k], x2 = p.x[(k + 1) % n], y2 = p.y[(k + 1) % n];
+    if ((y1 > py) != (y2 > py) && px < x1 + (py - y1) * (x2 - x1) / (y2 - y1)) in = !in;
+  }
+  return in;
+}
+
+// Filled contours of a grid that turns in and out of the boundary: the
+// centre of every cell whose four corners lie above the level shows the
+// colour of the band above it, every cell below it the other one, as the
+// last polygon painted there gives it. A polygon that enters the grid
+// through several boundary edges was traced again from each later entry,
+// as a piece cut short and closed by a chord across other bands.
+TEST(VzrunFieldPlots, FilledContoursPaintEachCellInItsBand) {
+  const std::vector<std::vector<double>> z = {
+      {1, 0, 1, 2, 0, 0, 0}, {1, 3, 3, 2, 3, 3, 2}, {2, 1, 1, 1, 0, 2, 3}, {2, 3, 2, 0, 0, 3, 1},
+      {2, 1, 3, 3, 0, 0, 2}, {2, 2, 3, 3, 0, 0, 2}, {3, 0, 0, 2, 3, 2, 3}};
+  const double level = 1.5;
+  std::string text = "contour([";
+  for (const auto& row : z) {
+    for (double v : row) text += std::to_string(v) + " ";
+    text += ";";
+  }
+  text += "], [], [1.5 1.5], 'f')";
+  oxe::test::ProgramDirectory dir("vzrun_fields");
+  const Outcome outcome = dir.Run(VZRUN, {"-e", text, "--dump-figures"}, dir.path());
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::vector<FilledPolygon> polygons = FilledPolygons(outcome.out);
+  ASSERT_FALSE(polygons.empty());
+  std::string bandColour[2];
+  int cells = 0;
+  for (size_t i = 0; i + 1 < z.size(); ++i) {
+    for (size_t j = 0; j + 1 < z[i].size(); ++j) {
+      const double corners[4] = {z[i][j], z[i][j + 1], z[i + 1][j], z[i + 1][j + 1]};
+      const bool above = corners[0] > level;
+      bool oneBand = true;
+      for (double v : corners) oneBand = oneBand && (v > level) == above;
+      if (!oneBand) continue;
+      std::string painted = "none";
+      for (const FilledPolygon& p : polygons)
+        if (Inside(p, 1 + j + 0.5, 1 + i + 0.5)) painted = p.fill;
+      std::string& expected = bandColour[above ? 1 : 0];
+      if (expected.empty()) expected = painted;
+      EXPECT_EQ(painted, expected) << "cell " << i << ", " << j << (above ? " above" : " below");
+      ++cells;
+    }
+  }
+  EXPECT_GE(cells, 4);
+  EXPECT_NE(bandColour[0], bandColour[1]);
 }
 
 TEST(VzrunFieldPlots, Images) {
