@@ -6,9 +6,10 @@
 // renderer's scratch memory; an object that needs more is skipped.
 //
 // Devices only ever receive finite coordinates: curves are cut into runs at
-// points that are NaN or infinite after the transform, and run points are
-// pulled in to the coordinate limit, so that a device never has to cope with
-// 1e300 either.
+// points that are NaN or infinite after the transform, and the segments of a
+// run are cut where they meet the coordinate limit (the points of filled,
+// stair and stem curves, whose shapes a cut would change, are pulled in to
+// it), so that a device never has to cope with 1e300 either.
 #pragma once
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Curves, the line a x + b y = c, circles, bars and polyline lists as the
-// device receives them: pieces at NaN and infinities, points pulled in to
-// the coordinate limit, stems, arrow heads, half-planes, logarithmic axes,
+// device receives them: pieces at NaN and infinities, segments cut at the
+// coordinate limit, stems, arrow heads, half-planes, logarithmic axes,
 // folded bars.
 #include <gtest/gtest.h>
 
@@ -102,10 +102,21 @@ TEST(PolylineObject, PiecesAtNaNAndInfinities) {
       {"a lone point between gaps", {0, 1, 2}, {kNaN, 5, kNaN}, "Polyline 1 [150,250]\n"},
       {"nothing finite", {0, 1}, {kNaN, kNaN}, ""},
       {"no points", {}, {}, ""},
-      {"1e300 is pulled in to the limit", {5, 1e300}, {5, 5}, "Polyline 2 [350,250 90000,250]\n"},
-      {"-1e300 in y", {5, 6}, {5, -1e300}, "Polyline 2 [350,250 400,90000]\n"},
-      {"both beyond keep their direction", {5, 1e300}, {5, 1e300},
-       "Polyline 2 [350,250 50000,-40000]\n"},
+      // A segment to a point beyond the limit is cut where it meets the
+      // limit, along itself: what shows of it lies where it lies.
+      {"1e300 is cut at the limit", {5, 1e300}, {5, 5}, "Polyline 2 [350,250 90000,250]\n"},
+      {"-1e300 in y", {5, 6}, {5, -1e300}, "Polyline 2 [350,250 350,90000]\n"},
+      {"both coordinates beyond", {5, 1e300}, {5, 1e300}, "Polyline 2 [350,250 90000,-71470]\n"},
+      // Pulling the far end in to the limit turned these segments: the
+      // line of slope -0.8 through (100, 450) ended at (90000, -79550).
+      {"x beyond, y within", {0, 2000}, {0, 2000}, "Polyline 2 [100,450 90000,-71470]\n"},
+      {"both ends beyond, across the plot", {-2000, 2000}, {-2000, 2000},
+       "Polyline 2 [-90000,72530 90000,-71470]\n"},
+      // A far point in the middle: two stretches, each ending at the limit.
+      {"a far point between near ones", {0, 0, 1}, {0, 1e6, 0},
+       "Polyline 2 [100,450 100,-90000]\nPolyline 2 [149.887,-90000 150,450]\n"},
+      {"a segment that misses the square", {0, 1e6, 1e6, 1}, {0, 0, 1e6, 0},
+       "Polyline 2 [100,450 90000,450]\nPolyline 2 [90000,-71430.1 150,450]\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(DrawCurve(c.x, c.y), c.lines) << c.name;
 }
