@@ -318,12 +318,12 @@ void DrawDataPolyline(const SubplotRecord* s, const StyleRecord* style, const do
   double X[kDataPolylinePoints], Y[kDataPolylinePoints];
   DataToWindow(s, x, y, nullptr, n, X, Y, nullptr);
   const double limit = CoordinateLimit(s);
-  for (int i = 0; i < n; ++i) {
-    X[i] += shift;
-    if (Finite(X[i]) && Finite(Y[i])) ClampToLimit(limit, &X[i], &Y[i]);
-  }
+  for (int i = 0; i < n; ++i) X[i] += shift;
   ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
-    if (count >= 2) cb->polyline(X + first, Y + first, count, style, user);
+    if (count < 2) return;
+    ForEachClippedStretch(X + first, Y + first, count, limit, [&](const double* x, const double* y, int32_t k) {
+      cb->polyline(x, y, k, style, user);
+    });
   });
 }
 

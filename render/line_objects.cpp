@@ -65,90 +65,6 @@ bool DrawAreaPieces(double* X, double* Y, int32_t n, const StyleRecord& style, c
   return true;
 }
 
-// Cuts segment (x0, y0)-(x1, y1) to the square |x|, |y| <= limit: each end
-// outside is moved onto the side the segment crosses, along the segment and
-// measured from its other end (whose distance to that side is what the
-// product scales, so an end far beyond costs no digits when the other is
-// near). False when no part of it lies inside.
-bool ClipSegmentToLimit(double limit, double* x0, double* y0, double* x1, double* y1) {
-  enum : int { kLeft = 1, kRight = 2, kBelow = 4, kAbove = 8 };
-  const auto code = [&](double x, double y) {
-    return (x < -limit ? kLeft : x > limit ? kRight : 0) | (y < -limit ? kBelow : y > limit ? kAbove : 0);
-  };
-  int c0 = code(*x0, *y0), c1 = code(*x1, *y1);
-  // Each pass puts one end on one more side's line: four passes at most.
-  for (int pass = 0; pass < 4 && (c0 | c1) != 0; ++pass) {
-    if ((c0 & c1) != 0) return false;
-    // Of two ends outside the farther moves first, measured from the nearer:
-    // the fewer digits the sum loses.
-    const bool moveFirst = c1 == 0 || (c0 != 0 && std::fmax(std::fabs(*x0), std::fabs(*y0)) >=
-                                                      std::fmax(std::fabs(*x1), std::fabs(*y1)));
-    double& x = moveFirst ? *x0 : *x1;
-    double& y = moveFirst ? *y0 : *y1;
-    const double ox = moveFirst ? *x1 : *x0, oy = moveFirst ? *y1 : *y0;
-    const int c = moveFirst ? c0 : c1;
-    if (c & (kLeft | kRight)) {
-      const double side = c & kLeft ? -limit : limit;
-      y = oy + (side - ox) * ((y - oy) / (x - ox));
-      x = side;
-    } else {
-      const double side = c & kBelow ? -limit : limit;
-      x = ox + (side - oy) * ((x - ox) / (y - oy));
-      y = side;
-    }
-    (moveFirst ? c0 : c1) = code(x, y);
-  }
-  return (c0 | c1) == 0;
-}
-
-// A run of a plain curve (no fill, stairs or stems) some of whose points lie
-// beyond the limit: each segment is cut to the limit's square and the parts
-// inside are drawn, each stretch of them as one polyline, so that what shows
-// of a segment lies where it lies (pulling a far end in to the limit turned
-// the segment). Built in place: a stretch begins where its entry replaces
-// the outside point before it, and the outside point after it, which the
-// next segment starts from, is set aside while it carries the exit.
-void DrawClippedRun(double* X, double* Y, int32_t count, const StyleRecord& style, const LineDrawing& d) {
-  const double limit = d.limit;
-  const auto within = [&](int32_t i) { return std::fabs(X[i]) <= limit && std::fabs(Y[i]) <= limit; };
-  int32_t start = -1, end = 0;  // the stretch being built: [start, end)
-  const auto flush = [&] {
-    if (start >= 0 && end - start >= 2) DrawStyledPolyline(X + start, Y + start, end - start, &style, d.callbacks, d.user);
-    start = -1;
-  };
-  for (int32_t k = 0; k + 1 < count; ++k) {
-    const bool from = within(k), to = within(k + 1);
-    if (from && to) {
-      if (start < 0) start = k;
-      end = k + 2;
-      continue;
-    }
-    double x0 = X[k], y0 = Y[k], x1 = X[k + 1], y1 = Y[k + 1];
-    if (!ClipSegmentToLimit(limit, &x0, &y0, &x1, &y1)) continue;
-    if (!from) {
-      // Entering: the outside point k is not needed again.
-      X[k] = x0;
-      Y[k] = y0;
-      start = k;
-    } else if (start < 0) {
-      start = k;
-    }
-    if (to) {
-      end = k + 2;
-      continue;
-    }
-    // Leaving: point k + 1 carries the exit while the stretch is drawn.
-    const double keptX = X[k + 1], keptY = Y[k + 1];
-    X[k + 1] = x1;
-    Y[k + 1] = y1;
-    end = k + 2;
-    flush();
-    X[k + 1] = keptX;
-    Y[k + 1] = keptY;
-  }
-  flush();
-}
-
 bool LogX(const SubplotRecord* s) { return (s->scaleFlags & ScaleAnyLogX) != 0; }
 bool LogY(const SubplotRecord* s) { return (s->scaleFlags & ScaleAnyLogY) != 0; }
 
@@ -200,6 +116,39 @@ void ClampToLimit(double limit, double* x, double* y) {
   }
 }
 
+bool ClipSegmentToLimit(double limit, double* x0, double* y0, double* x1, double* y1) {
+  enum : int { kLeft = 1, kRight = 2, kBelow = 4, kAbove = 8 };
+  const auto code = [&](double x, double y) {
+    return (x < -limit ? kLeft : x > limit ? kRight : 0) | (y < -limit ? kBelow : y > limit ? kAbove : 0);
+  };
+  int c0 = code(*x0, *y0), c1 = code(*x1, *y1);
+  // Each pass puts one end on one more side's line: four passes at most.
+  for (int pass = 0; pass < 4 && (c0 | c1) != 0; ++pass) {
+    if ((c0 & c1) != 0) return false;
+    // Of two ends outside the farther moves first, measured from the nearer:
+    // the fewer digits the sum loses.
+    const bool moveFirst = c1 == 0 || (c0 != 0 && std::fmax(std::fabs(*x0), std::fabs(*y0)) >=
+                                                      std::fmax(std::fabs(*x1), std::fabs(*y1)));
+    double& x = moveFirst ? *x0 : *x1;
+    double& y = moveFirst ? *y0 : *y1;
+    const double ox = moveFirst ? *x1 : *x0, oy = moveFirst ? *y1 : *y0;
+    const int c = moveFirst ? c0 : c1;
+    if (c & (kLeft | kRight)) {
+      const double side = c & kLeft ? -limit : limit;
+      y = oy + (side - ox) * ((y - oy) / (x - ox));
+      x = side;
+    } else {
+      const double side = c & kBelow ? -limit : limit;
+      x = ox + (side - oy) * ((x - ox) / (y - oy));
+      y = side;
+    }
+    // Ends near the largest doubles overflow the difference: no part.
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    (moveFirst ? c0 : c1) = code(x, y);
+  }
+  return (c0 | c1) == 0;
+}
+
 void DrawPolylineObject(const double* list, const ListObject& object, const LineDrawing& d) {
   if (object.length < kFullStyleSlots + 1) return;
   const double* o = list + object.at;
@@ -237,7 +186,9 @@ void DrawPolylineObject(const double* list, const ListObject& object, const Line
     const bool plainCurve = (style.flags & (StyleFill | StyleStairs | StyleStems)) == 0;
     ForEachFiniteRun(X, Y, n, [&](int32_t first, int32_t count) {
       if (plainCurve && count >= 2) {
-        DrawClippedRun(X + first, Y + first, count, style, d);
+        ForEachClippedStretch(X + first, Y + first, count, d.limit, [&](const double* x, const double* y, int32_t k) {
+          DrawStyledPolyline(x, y, k, &style, d.callbacks, d.user);
+        });
         return;
       }
       ClampRun(d.limit, X + first, Y + first, count);
@@ -378,9 +329,14 @@ void DrawPolylineListObject(const double* list, const ListObject& object, const 
     double* X = d.scratch;
     double* Y = X + k;
     DataToWindow(d.subplot, o + at + 1, o + at + 1 + k, nullptr, k, X, Y, nullptr);
+    const auto draw = [&](const double* x, const double* y, int32_t n) { d.callbacks->polyline(x, y, n, &style, d.user); };
     ForEachFiniteRun(X, Y, k, [&](int32_t first, int32_t n) {
+      if ((style.flags & StyleFill) == 0 && n >= 2) {
+        ForEachClippedStretch(X + first, Y + first, n, d.limit, draw);
+        return;
+      }
       ClampRun(d.limit, X + first, Y + first, n);
-      d.callbacks->polyline(X + first, Y + first, n, &style, d.user);
+      draw(X + first, Y + first, n);
     });
     at += 2 * k + 1;
   }

@@ -53,6 +53,60 @@ double CoordinateLimit(const SubplotRecord* s);
 // |x| + |y| = limit, keeping its direction.
 void ClampToLimit(double limit, double* x, double* y);
 
+// Cuts segment (x0, y0)-(x1, y1) to the square |x|, |y| <= limit: each end
+// outside is moved onto the side the segment crosses, along the segment and
+// measured from its other end (of two ends outside, the farther first, from
+// the nearer), so that an end far beyond costs no digits when the other is
+// near. False when no part of it lies inside.
+bool ClipSegmentToLimit(double limit, double* x0, double* y0, double* x1, double* y1);
+
+// draw(x, y, n) for each stretch of a run of finite window points, some of
+// them beyond the limit, that lies within the limit's square: each segment
+// is cut to the square and the parts inside are drawn, each stretch as one
+// polyline, so that what shows of a segment lies where it lies (pulling a
+// far end in to the limit would turn the segment). For open curves only: a
+// filled outline or a stair or stem curve changes its shape when cut.
+// Built in place: a stretch begins where its entry replaces the outside
+// point before it, and the outside point after it, which the next segment
+// starts from, is set aside while it carries the exit.
+template <class Draw>
+void ForEachClippedStretch(double* X, double* Y, int32_t count, double limit, Draw draw) {
+  const auto within = [&](int32_t i) { return std::fabs(X[i]) <= limit && std::fabs(Y[i]) <= limit; };
+  int32_t start = -1, end = 0;  // the stretch being built: [start, end)
+  const auto flush = [&] {
+    if (start >= 0 && end - start >= 2) draw(X + start, Y + start, end - start);
+    start = -1;
+  };
+  for (int32_t k = 0; k + 1 < count; ++k) {
+    const bool from = within(k), to = within(k + 1);
+    if (from && to) {
+      if (start < 0) start = k;
+      end = k + 2;
+      continue;
+    }
+    double x0 = X[k], y0 = Y[k], x1 = X[k + 1], y1 = Y[k + 1];
+    if (!ClipSegmentToLimit(limit, &x0, &y0, &x1, &y1)) continue;
+    if (!from) {
+      // Entering: the outside point k is not needed again.
+      X[k] = x0;
+      Y[k] = y0;
+      start = k;
+    } else if (start < 0) {
+      start = k;
+    }
+    end = k + 2;
+    if (to) continue;
+    // Leaving: point k + 1 carries the exit while the stretch is drawn.
+    const double keptX = X[k + 1], keptY = Y[k + 1];
+    X[k + 1] = x1;
+    Y[k + 1] = y1;
+    flush();
+    X[k + 1] = keptX;
+    Y[k + 1] = keptY;
+  }
+  flush();
+}
+
 void DrawPolylineObject(const double* list, const ListObject& object, const LineDrawing& d);
 void DrawInfiniteLineObject(const double* list, const ListObject& object, const LineDrawing& d);
 void DrawCircleObject(const double* list, const ListObject& object, const LineDrawing& d);

@@ -61,6 +61,37 @@ TEST(CoordinateLimit, IsAHundredTimesWidthPlusHeight) {
   EXPECT_EQ(CoordinateLimit(&s), 90000);
 }
 
+TEST(ClipSegmentToLimit, CutsAlongTheSegment) {
+  struct Case {
+    const char* name;
+    double x0, y0, x1, y1;
+    bool inside;
+    double cx0, cy0, cx1, cy1;
+  } cases[] = {
+      {"inside", 1, 2, 3, 4, true, 1, 2, 3, 4},
+      {"on the limit", -10, 10, 10, -10, true, -10, 10, 10, -10},
+      {"second end beyond x", 0, 0, 20, 10, true, 0, 0, 10, 5},
+      {"first end beyond y", 0, -40, 2, 0, true, 1.5, -10, 2, 0},
+      {"an end in a corner region", 0, 0, 40, 20, true, 0, 0, 10, 5},
+      {"both beyond, across", -20, -20, 20, 20, true, -10, -10, 10, 10},
+      {"both beyond one side", 20, -5, 30, 5, false, 0, 0, 0, 0},
+      {"both beyond, cutting a corner", 15, 0, 0, 15, true, 10, 5, 5, 10},
+      {"both beyond, missing a corner", 25, 0, 0, 25, false, 0, 0, 0, 0},
+      {"a far end costs no digits", 1, 1, 1 + 1e300, 1 + 2e300, true, 1, 1, 5.5, 10},
+      // Differences that overflow leave no slope: nothing, not NaN points.
+      {"overflowing differences", -1.5e308, -1.5e308, 1.5e308, 1.5e308, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
+    ASSERT_EQ(ClipSegmentToLimit(10, &x0, &y0, &x1, &y1), c.inside) << c.name;
+    if (!c.inside) continue;
+    EXPECT_DOUBLE_EQ(x0, c.cx0) << c.name;
+    EXPECT_DOUBLE_EQ(y0, c.cy0) << c.name;
+    EXPECT_DOUBLE_EQ(x1, c.cx1) << c.name;
+    EXPECT_DOUBLE_EQ(y1, c.cy1) << c.name;
+  }
+}
+
 TEST(ClampToLimit, PullsPointsInToTheLimit) {
   struct Case {
     double x, y, ex, ey;
@@ -363,7 +394,10 @@ TEST(PolylineListObject, GroupsUntilANegativeCount) {
       {"an empty group", {0, 1, 5, 5, -1}, "Polyline 1 [350,250]\n"},
       {"a NaN cuts a group", {3, 0, 5, 10, 0, kNaN, 10, -1},
        "Polyline 1 [100,450]\nPolyline 1 [600,50]\n"},
-      {"1e300 pulled in", {2, 5, 1e300, 5, 5, -1}, "Polyline 2 [350,250 90000,250]\n"},
+      {"1e300 cut at the limit", {2, 5, 1e300, 5, 5, -1}, "Polyline 2 [350,250 90000,250]\n"},
+      // Cut along the segment: (0, 0) to (2000, 2000) has slope -0.8 in
+      // the window; pulled in, its end lay at (90000, -79550).
+      {"a segment cut along itself", {2, 0, 2000, 0, 2000, -1}, "Polyline 2 [100,450 90000,-71470]\n"},
       {"a count past the object ends it", {1, 5, 5, 4, 1, 2}, "Polyline 1 [350,250]\n"},
       {"a fractional count ends it", {1.5, 5, 5, -1}, ""},
   };
