@@ -344,8 +344,10 @@ void DrawPcolorObject(const double* list, const ListObject& object, const Subplo
         placed = placed && std::isfinite(cx[k]) && std::isfinite(cy[k]);
       }
       // A corner at NaN or past the window's numbers has no place: its
-      // cells are left out, as a line leaves out its points there.
-      if (!placed) continue;
+      // cells are left out, as a line leaves out its points there. A corner
+      // without a value (NaN, missing data) has no colour: its cells are
+      // left out too, not painted in the map's first colour.
+      if (!placed || std::isnan(v)) continue;
       v /= 4;
       if (map.count >= 1 && map.entries) {
         cell.fillColor = ColourFromMapRgba(map.entries, map.count, v);

@@ -348,6 +348,16 @@ TEST(PcolorObject, CornersWithoutAPlaceLeaveTheirCellsAndLinesOut) {
   EXPECT_EQ(DrawCells({1, 2, 2, NAN, NAN, 0, 1, 0, 1}), "");
 }
 
+TEST(PcolorObject, CellsWithAMissingValueAreLeftOut) {
+  // 2 x 3 values, the middle of the first row NaN: both cells touch it and
+  // have no colour (they were painted in the map's first colour, black).
+  EXPECT_EQ(DrawCells({0, 2, 3, 0, NAN, 1, 0.5, 1, 1}), "");
+  // 2 x 3 values, the last of the second row NaN: the first cell stays.
+  const std::string drawn = DrawCells({0, 2, 3, 0, 0.5, 1, 0.5, 1, NAN});
+  EXPECT_NE(drawn.find("Polyline 4 [150,410 200,410 200,370 150,370]"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find("[200,410 250,410"), std::string::npos) << drawn;
+}
+
 }  // namespace
 }  // namespace oxe
 
