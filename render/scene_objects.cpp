@@ -199,8 +199,23 @@ void AddMeshObject(const double* list, const ListObject& object, int32_t materia
   double* faceX = Z + n;
   double* faceY = faceX + p;
   double* work = faceY + p;
+  // A face with a corner whose data are missing (a NaN position or height,
+  // or a NaN colour value) is left out whole, as pcolor leaves out such a
+  // cell: the triangles of its other corners took the face's colour from
+  // the NaN, the map's first colour (black).
+  const double* values = (m.flags & kMeshValues) ? m.values : nullptr;
+  const bool oneValue = (m.flags & kMeshSingle) != 0;
+  const auto missing = [&](const int32_t* w) {
+    for (int32_t k = 0; k < p; ++k) {
+      const int32_t v = w[k];
+      if (std::isnan(m.x[v]) || std::isnan(m.y[v]) || std::isnan(m.z[v])) return true;
+      if (values && std::isnan(values[oneValue ? 0 : v])) return true;
+    }
+    return false;
+  };
   for (int32_t f = 0; f < m.faces; ++f) {
     const int32_t* w = m.indices + int64_t{f} * p;
+    if (missing(w)) continue;
     sink.face = f;
     sink.vertices = w;
     if (!ears) {

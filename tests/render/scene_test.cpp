@@ -188,6 +188,41 @@ TEST(Scene, FacesAreFansUnlessCutByEars) {
   }
 }
 
+// Two quads side by side sharing the edge from vertex 1 to vertex 4: a
+// face with a corner whose data are missing is left out whole; the other
+// face is drawn as its two triangles.
+TEST(Scene, FacesWithMissingDataAreLeftOut) {
+  StyleRecord style = test::LineStyle();
+  const std::vector<double> x = {0, 4, 8, 0, 4, 8}, y = {0, 0, 0, 4, 4, 4};
+  const std::vector<int32_t> quads = {0, 1, 4, 3, 1, 2, 5, 4};
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<double> z;
+    int flags;
+    std::vector<double> extra;  // z range or values
+    size_t triangles;
+  } cases[] = {
+      {"all there", {0, 0, 0, 0, 0, 0}, 0x400 | 0x10 | 3, {-1, 1}, 4},
+      // Vertex 2 belongs to the second face only.
+      {"a NaN height", {0, 0, kNaN, 0, 0, 0}, 0x400 | 0x10 | 3, {-1, 1}, 2},
+      // Vertex 1 belongs to both faces.
+      {"a NaN height on the shared edge", {0, kNaN, 0, 0, 0, 0}, 0x400 | 0x10 | 3, {-1, 1}, 0},
+      {"a NaN colour value", {0, 0, 0, 0, 0, 0}, 0x400 | 0x20 | 3, {0.5, 0.5, 0.5, kNaN, 0.5, 0.5}, 2},
+  };
+  for (const Case& c : cases) {
+    ListBuilder list;
+    list.Marker(0);
+    Mesh(list, style, c.flags, 4, x, y, c.z, c.extra, quads);
+    SubplotRecord s = Scene();
+    ScenePass p;
+    p.Run(list, &s);
+    const std::vector<std::string> drawn = FilledTriangles(p.device);
+    EXPECT_EQ(drawn.size(), c.triangles) << c.name;
+    for (const std::string& t : drawn) EXPECT_EQ(t.find("fill=FF000000"), std::string::npos) << c.name << t;
+  }
+}
+
 // Triangles of an ear cut of window points, as vertex numbers and codes.
 struct EarLog {
   std::vector<std::array<int, 4>> triangles;
