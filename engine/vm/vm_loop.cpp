@@ -941,7 +941,7 @@ int Run(RunState& run) {
         // its result (the s + of s = s + f(x)) and the store of its answer,
         // where their fast paths would have done them; all three count.
         if (pollCount + 1 < skipLimit && reinterpret_cast<intptr_t>(ip) <= roomyUpTo && hasValues(1) &&
-            IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+            IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
           const uint8_t path = HotPathOf(Unsigned(ip[0]));
           unsigned char* const target = path >= kHotPlus && path <= kHotLeftDivide && Unsigned(ip[1]) == OP_STORE
                                             ? StorableScalarAt(ctx, variables(), ip[2])
