@@ -66,19 +66,25 @@ extern constinit thread_local KeptFrames keptFrames;
   return keptFrames.of[(static_cast<uint32_t>(nameId) * kGoldenRatio32) >> (32 - kKeptFrameBits)];
 }
 
+// Whether the type stack has room for the template's frame at type-stack
+// word `frameWord`, its header and its slots.
+[[gnu::always_inline]] inline bool RoomForTemplateFrame(const InterpContext* ctx, const EnteredFrameTemplate& t,
+                                                        int frameWord) {
+  return frameWord + SlotOffset(t.words[kFrameLocalCount]) <= ctx->typeCapacity;
+}
+
 // The template's push of a frame at type-stack word `frameWord`, its values
 // beginning at data unit `frameData`, holding `scalars` (the bits of its
 // kArgs real scalars) in its inputs' cells, as the push in full pushes the
 // same call; the caller goes on at `callerOffset` of its segment. The
-// context's words are read before anything is written: the
-// stacks lie in the same block, so that after a write the compiler would
-// read them again.
+// caller has found room for it (RoomForTemplateFrame). The context's words
+// are read before anything is written: the stacks lie in the same block, so
+// that after a write the compiler would read them again.
 template <int kArgs>
-[[gnu::always_inline]] inline bool EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t,
-                                                     int frameWord, int32_t frameData, const uint64_t* scalars,
-                                                     int32_t callerOffset) {
+[[gnu::always_inline]] inline void PushFrameFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t,
+                                                         int frameWord, int32_t frameData, const uint64_t* scalars,
+                                                         int32_t callerOffset) {
   const int variables = t.words[kFrameLocalCount];
-  if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return false;
   int32_t* const types = TypeStack(ctx);
   const int current = ctx->currentFrame;
   const int32_t callerSegment = ctx->segmentKind;
@@ -125,6 +131,16 @@ template <int kArgs>
   ctx->segmentFlag = 0;
   ctx->execOffset = t.startOffset;
   ctx->errorFunction = -1;
+}
+
+// The same push, false having changed nothing when the type stack has no
+// room for the frame.
+template <int kArgs>
+[[gnu::always_inline]] inline bool EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t,
+                                                     int frameWord, int32_t frameData, const uint64_t* scalars,
+                                                     int32_t callerOffset) {
+  if (!RoomForTemplateFrame(ctx, t, frameWord)) return false;
+  PushFrameFromTemplate<kArgs>(ctx, t, frameWord, frameData, scalars, callerOffset);
   return true;
 }
 
@@ -242,12 +258,12 @@ template <int kArgs>
     return false;
   const int frameWord = ctx->typeTop;
   if (frameWord + kEntryWords >= ctx->typeCapacity || int64_t{ctx->dataUsed} + e.size >= ctx->dataCapacity ||
-      frameWord + SlotOffset(t.words[kFrameLocalCount]) > ctx->typeCapacity)
+      !RoomForTemplateFrame(ctx, t, frameWord))
     return false;
   int32_t copy;
   if (!CopyIntoNewBlock(ctx, e, cells + kRecordCells, &copy)) return false;
   // Nothing can fail from here on: the room was checked.
-  EnterFromTemplate<0>(ctx, t, frameWord, ctx->dataUsed, nullptr, callerOffset);
+  PushFrameFromTemplate<0>(ctx, t, frameWord, ctx->dataUsed, nullptr, callerOffset);
   *SlotWord(TypeStack(ctx) + frameWord, t.inputSlots[0]) = copy;
   return true;
 }
