@@ -166,11 +166,23 @@ inline constexpr int32_t kUnitsCopiedInLine = 8;
   if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), block) != kOk) return false;
   uint64_t* const to = HeapBase(ctx) + *block;
   WriteRecord(to, e.flags, e.size, e.aux, 0);
-  // Few units, the common argument, copied without a call.
-  if (e.size <= kUnitsCopiedInLine) {
-    for (int32_t k = 0; k < e.size; ++k) to[kRecordCells + k] = payload[k];
-  } else {
+  if (e.size > kUnitsCopiedInLine) {
     std::memcpy(to + kRecordCells, payload, 8 * size_t(e.size));
+    return true;
+  }
+  // Few units, the common argument, copied without a call or a loop.
+  uint64_t* const units = to + kRecordCells;
+  static_assert(kUnitsCopiedInLine == 8, "one case for each count of units copied in line");
+  switch (e.size) {
+    case 8: units[7] = payload[7]; [[fallthrough]];
+    case 7: units[6] = payload[6]; [[fallthrough]];
+    case 6: units[5] = payload[5]; [[fallthrough]];
+    case 5: units[4] = payload[4]; [[fallthrough]];
+    case 4: units[3] = payload[3]; [[fallthrough]];
+    case 3: units[2] = payload[2]; [[fallthrough]];
+    case 2: units[1] = payload[1]; [[fallthrough]];
+    case 1: units[0] = payload[0]; [[fallthrough]];
+    default: break;
   }
   return true;
 }

@@ -718,6 +718,11 @@ TEST(FastPaths, KeptFramesTakeArgumentsOfEveryKind) {
       {"global g\ng = [5 6 7]; s = 0; for r = 1:6, s = s + pick(g); g(2) = g(2) + 1; end, s", "s =\n        51\n"},
       {"global g\ng = [5 6 7]; for r = 1:6, w = setfirst(g); end, g, w",
        "g =\n         5         6         7\nw =\n        99         6         7\n"},
+      // Rows of every length up to past the longest copied unit by unit,
+      // from a variable and from the stack: each element in its place.
+      {"t = 0; for n = 0:10, v = (1:n) .^ 2; for r = 1:2, w = rowback(v); u = rowback(v * 1); end\n"
+       "t = t + sum((1:n) .* (w + 2 * u)); end, t",
+       "t =\n     23826\n"},
   };
   RunWithAndWithoutFastPaths(cases);
 }
