@@ -556,21 +556,14 @@ int Run(RunState& run) {
         goto hot_call_with_arguments;
       }
     }
-    // The x of x + f(v), of f(x, v): the load after it is a call's last
-    // argument, and FuseLoad, finding the call where it looks for an
-    // operator, would refuse: pushed as the load is when nothing fuses
-    // with it.
-    if (reinterpret_cast<intptr_t>(ip + 3) <= roomyUpTo && Unsigned(ip[1]) == OP_LOAD &&
-        Unsigned(ip[3]) == OP_CALL_BY_NAME) {
-      if (PushScalarInPlace(ctx, a) != kOk) goto general;
-      ip += 1;
-      OXE_HOT_NEXT();
-    }
     // Fused with a second operand, an operator and a store or a jump
-    // (vm_loop_steps.h), or with a builtin's in-place form.
+    // (vm_loop_steps.h), or with a builtin's in-place form; not tried when
+    // nothing can fuse with it (NextLoadsLastArgument).
     int lead = 0;
-    const FusedLoad fused = FuseLoad(ctx, frame, ip, begin, end, valuesStart, forms.scalarKernels, pollCount,
-                                     skipLimit, run.yieldOnBackwardJump, &a, &lead);
+    const FusedLoad fused = NextLoadsLastArgument(ip, roomyUpTo)
+                                ? FusedLoad{}
+                                : FuseLoad(ctx, frame, ip, begin, end, valuesStart, forms.scalarKernels, pollCount,
+                                           skipLimit, run.yieldOnBackwardJump, &a, &lead);
     if (fused.outcome != FusedLoad::kNotFused) {
       pollCount += fused.counted;
       if (fused.outcome == FusedLoad::kJumpedBack) OXE_ENTER_LOOP(fused.next);
