@@ -953,7 +953,7 @@ template <int kArgs>
 bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t) {
   static_assert(kArgs >= 1 && kArgs <= kKeptFrameMostArguments);
   const int argsWord = ctx->typeTop - kEntryWords * kArgs;
-  if (argsWord + SlotOffset(t.words[kFrameLocalCount]) > ctx->typeCapacity) return false;
+  if (!RoomForTemplateFrame(ctx, t, argsWord)) return false;
   // Everything is read before anything is taken or written.
   ValueEntry entries[kArgs];
   int64_t units = 0;
@@ -985,7 +985,7 @@ bool EnterKeptFrameWithBlocks(InterpContext* ctx, const EnteredFrameTemplate& t)
     }
   }
   // Nothing can fail from here on: the room was checked.
-  EnterFromTemplate<0>(ctx, t, argsWord, frameData, nullptr, ctx->execOffset);
+  PushFrameFromTemplate<0>(ctx, t, argsWord, frameData, nullptr, ctx->execOffset);
   int32_t* const frame = TypeStack(ctx) + argsWord;
   for (int i = 0; i < kArgs; ++i) {
     int32_t* const word = SlotWord(frame, t.inputSlots[i]);

@@ -66,19 +66,25 @@ extern constinit thread_local KeptFrames keptFrames;
   return keptFrames.of[(static_cast<uint32_t>(nameId) * kGoldenRatio32) >> (32 - kKeptFrameBits)];
 }
 
+// Whether the type stack has room for the template's frame at type-stack
+// word `frameWord`, its header and its slots.
+[[gnu::always_inline]] inline bool RoomForTemplateFrame(const InterpContext* ctx, const EnteredFrameTemplate& t,
+                                                        int frameWord) {
+  return frameWord + SlotOffset(t.words[kFrameLocalCount]) <= ctx->typeCapacity;
+}
+
 // The template's push of a frame at type-stack word `frameWord`, its values
 // beginning at data unit `frameData`, holding `scalars` (the bits of its
 // kArgs real scalars) in its inputs' cells, as the push in full pushes the
 // same call; the caller goes on at `callerOffset` of its segment. The
-// context's words are read before anything is written: the
-// stacks lie in the same block, so that after a write the compiler would
-// read them again.
+// caller has found room for it (RoomForTemplateFrame). The context's words
+// are read before anything is written: the stacks lie in the same block, so
+// that after a write the compiler would read them again.
 template <int kArgs>
-[[gnu::always_inline]] inline bool EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t,
-                                                     int frameWord, int32_t frameData, const uint64_t* scalars,
-                                                     int32_t callerOffset) {
+[[gnu::always_inline]] inline void PushFrameFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t,
+                                                         int frameWord, int32_t frameData, const uint64_t* scalars,
+                                                         int32_t callerOffset) {
   const int variables = t.words[kFrameLocalCount];
-  if (frameWord + SlotOffset(variables) > ctx->typeCapacity) return false;
   int32_t* const types = TypeStack(ctx);
   const int current = ctx->currentFrame;
   const int32_t callerSegment = ctx->segmentKind;
@@ -125,6 +131,16 @@ template <int kArgs>
   ctx->segmentFlag = 0;
   ctx->execOffset = t.startOffset;
   ctx->errorFunction = -1;
+}
+
+// The same push, false having changed nothing when the type stack has no
+// room for the frame.
+template <int kArgs>
+[[gnu::always_inline]] inline bool EnterFromTemplate(InterpContext* ctx, const EnteredFrameTemplate& t,
+                                                     int frameWord, int32_t frameData, const uint64_t* scalars,
+                                                     int32_t callerOffset) {
+  if (!RoomForTemplateFrame(ctx, t, frameWord)) return false;
+  PushFrameFromTemplate<kArgs>(ctx, t, frameWord, frameData, scalars, callerOffset);
   return true;
 }
 
@@ -150,11 +166,23 @@ inline constexpr int32_t kUnitsCopiedInLine = 8;
   if (cells > INT32_MAX || AllocHeapCells(ctx, static_cast<int>(cells), block) != kOk) return false;
   uint64_t* const to = HeapBase(ctx) + *block;
   WriteRecord(to, e.flags, e.size, e.aux, 0);
-  // Few units, the common argument, copied without a call.
-  if (e.size <= kUnitsCopiedInLine) {
-    for (int32_t k = 0; k < e.size; ++k) to[kRecordCells + k] = payload[k];
-  } else {
+  if (e.size > kUnitsCopiedInLine) {
     std::memcpy(to + kRecordCells, payload, 8 * size_t(e.size));
+    return true;
+  }
+  // Few units, the common argument, copied without a call or a loop.
+  uint64_t* const units = to + kRecordCells;
+  static_assert(kUnitsCopiedInLine == 8, "one case for each count of units copied in line");
+  switch (e.size) {
+    case 8: units[7] = payload[7]; [[fallthrough]];
+    case 7: units[6] = payload[6]; [[fallthrough]];
+    case 6: units[5] = payload[5]; [[fallthrough]];
+    case 5: units[4] = payload[4]; [[fallthrough]];
+    case 4: units[3] = payload[3]; [[fallthrough]];
+    case 3: units[2] = payload[2]; [[fallthrough]];
+    case 2: units[1] = payload[1]; [[fallthrough]];
+    case 1: units[0] = payload[0]; [[fallthrough]];
+    default: break;
   }
   return true;
 }
@@ -242,12 +270,12 @@ template <int kArgs>
     return false;
   const int frameWord = ctx->typeTop;
   if (frameWord + kEntryWords >= ctx->typeCapacity || int64_t{ctx->dataUsed} + e.size >= ctx->dataCapacity ||
-      frameWord + SlotOffset(t.words[kFrameLocalCount]) > ctx->typeCapacity)
+      !RoomForTemplateFrame(ctx, t, frameWord))
     return false;
   int32_t copy;
   if (!CopyIntoNewBlock(ctx, e, cells + kRecordCells, &copy)) return false;
   // Nothing can fail from here on: the room was checked.
-  EnterFromTemplate<0>(ctx, t, frameWord, ctx->dataUsed, nullptr, callerOffset);
+  PushFrameFromTemplate<0>(ctx, t, frameWord, ctx->dataUsed, nullptr, callerOffset);
   *SlotWord(TypeStack(ctx) + frameWord, t.inputSlots[0]) = copy;
   return true;
 }

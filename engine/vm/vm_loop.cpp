@@ -557,10 +557,13 @@ int Run(RunState& run) {
       }
     }
     // Fused with a second operand, an operator and a store or a jump
-    // (vm_loop_steps.h), or with a builtin's in-place form.
+    // (vm_loop_steps.h), or with a builtin's in-place form; not tried when
+    // nothing can fuse with it (NextLoadsLastArgument).
     int lead = 0;
-    const FusedLoad fused = FuseLoad(ctx, frame, ip, begin, end, valuesStart, forms.scalarKernels, pollCount,
-                                     skipLimit, run.yieldOnBackwardJump, &a, &lead);
+    const FusedLoad fused = NextLoadsLastArgument(ip, roomyUpTo)
+                                ? FusedLoad{}
+                                : FuseLoad(ctx, frame, ip, begin, end, valuesStart, forms.scalarKernels, pollCount,
+                                           skipLimit, run.yieldOnBackwardJump, &a, &lead);
     if (fused.outcome != FusedLoad::kNotFused) {
       pollCount += fused.counted;
       if (fused.outcome == FusedLoad::kJumpedBack) OXE_ENTER_LOOP(fused.next);
@@ -941,7 +944,7 @@ int Run(RunState& run) {
         // its result (the s + of s = s + f(x)) and the store of its answer,
         // where their fast paths would have done them; all three count.
         if (pollCount + 1 < skipLimit && reinterpret_cast<intptr_t>(ip) <= roomyUpTo && hasValues(1) &&
-            IsRealScalar(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
+            IsRealScalarRecord(TypeStack(ctx) + ctx->typeTop - kEntryWords)) {
           const uint8_t path = HotPathOf(Unsigned(ip[0]));
           unsigned char* const target = path >= kHotPlus && path <= kHotLeftDivide && Unsigned(ip[1]) == OP_STORE
                                             ? StorableScalarAt(ctx, variables(), ip[2])

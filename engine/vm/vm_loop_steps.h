@@ -320,6 +320,15 @@ struct FusedLoad {
   int counted = 0;
 };
 
+// Whether the instruction after the load whose operand is at `load` loads
+// a call's last argument (the v of x + f(v), of f(x, v)), the call coming
+// right after it: FuseLoad, finding the call where it looks for an
+// operator, would refuse the load. `roomyUpTo`: see LastRoomyAddress.
+[[gnu::always_inline]] inline bool NextLoadsLastArgument(const int16_t* load, intptr_t roomyUpTo) {
+  return reinterpret_cast<intptr_t>(load + 3) <= roomyUpTo && Unsigned(load[1]) == OP_LOAD &&
+         Unsigned(load[3]) == OP_CALL_BY_NAME;
+}
+
 // Fused: the load of a real scalar (`*loaded`, of the variable at operand
 // `load[0]` in variables' frame `frame`), a second operand (a real scalar
 // variable or a literal), an operator on both and a store of its result or

@@ -95,6 +95,21 @@ TEST(FastPaths, ResultsOfCallsGoStraightIntoTheOperatorAndTheStoreAfterThem) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// A real scalar loaded right before a call's last argument, itself a
+// variable (the k of k + f(v), of f(k, v), of f(x, k, j)): nothing fuses
+// with it, and it is pushed as it is, below the argument; the result of a
+// call of one output or of two.
+TEST(FastPaths, AScalarLoadedBeforeACallsLastArgument) {
+  const Case cases[] = {
+      {"v = [1 2 3]; s = 0; for k = 1:4, s = 2 * s - pick(v); end, s", "s =\n       -30\n"},
+      {"s = 0; j = 7; for k = 1:3, s = s + add3(k, s, j); end, s", "s =\n     15531\n"},
+      {"v = [1 2]; for k = 1:3, w = wide2(k, v); end, w", "w =\n        10         9\n"},
+      {"v = [5 6]; for k = 1:3, [p, q] = swap(k, v); end, p, q", "p =\n         5         6\nq =\n         3\n"},
+      {"v = [1 2 3]; for k = 1:2, disp(k + pick(v)); end", "         3\n         4\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
 // Each call that needs no frame feature beside the same call, or one as
 // near it as can be, that needs one (an error handler, a caught or uncaught
 // error with its trace, more outputs, a global, varargin), and calls so
@@ -718,6 +733,11 @@ TEST(FastPaths, KeptFramesTakeArgumentsOfEveryKind) {
       {"global g\ng = [5 6 7]; s = 0; for r = 1:6, s = s + pick(g); g(2) = g(2) + 1; end, s", "s =\n        51\n"},
       {"global g\ng = [5 6 7]; for r = 1:6, w = setfirst(g); end, g, w",
        "g =\n         5         6         7\nw =\n        99         6         7\n"},
+      // Rows of every length up to past the longest copied unit by unit,
+      // from a variable and from the stack: each element in its place.
+      {"t = 0; for n = 0:10, v = (1:n) .^ 2; for r = 1:2, w = rowback(v); u = rowback(v * 1); end\n"
+       "t = t + sum((1:n) .* (w + 2 * u)); end, t",
+       "t =\n     23826\n"},
   };
   RunWithAndWithoutFastPaths(cases);
 }
