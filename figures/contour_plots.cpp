@@ -31,6 +31,12 @@ struct Walker {
   double* ys;
   int64_t size;  // slots of both buffers together
   int64_t* count;
+  // A polygon closed along the boundary puts the crossing beside a missing
+  // value (NaN, low as in the walk) on the missing value's grid point: a
+  // NaN point would split its outline into pieces each filled on its own
+  // and make its area, which orders the polygons, NaN. An open line keeps
+  // the NaN point: its gap shows where data miss.
+  bool placeMissing;
 
   double Z(int64_t i, int64_t j) const { return g.z[i * g.columns + j]; }
   bool High(int64_t i, int64_t j) const { return Z(i, j) > e; }
@@ -41,7 +47,11 @@ struct Walker {
     ys[*count] = y;
     ++*count;
   }
-  double Fraction(double a, double b) const { return a == e ? 0 : (e - a) / (b - a); }
+  double Fraction(double a, double b) const {
+    if (placeMissing && std::isnan(a)) return 0;
+    if (placeMissing && std::isnan(b)) return 1;
+    return a == e ? 0 : (e - a) / (b - a);
+  }
   void AddHorizontal(int64_t i, int64_t j) {
     Add(g.xmin + (j + Fraction(Z(i, j), Z(i, j + 1))) * dx, g.ymin + i * dy);
   }
@@ -75,22 +85,23 @@ void SideEdge(const ContourGrid& g, int side, int p, int32_t* i, int32_t* j) {
 }
 
 // Whether an iso-line enters the grid through the edge, and its direction.
-// A value equal to the level is low, as in the walk: the line that leaves
-// through a corner of the boundary at the level comes back in beside it.
+// High and low as in the walk (a value equal to the level, or missing, is
+// low): the line that leaves through a corner of the boundary at the level,
+// or beside a missing value, comes back in beside it.
 bool Enters(const Walker& w, int side, int32_t i, int32_t j, int* direction) {
   switch (side) {
     case kTop:
       *direction = 3;
-      return w.Z(i, j + 1) <= w.e && w.e < w.Z(i, j);
+      return !w.High(i, j + 1) && w.High(i, j);
     case kRight:
       *direction = 2;
-      return w.Z(i, j) <= w.e && w.e < w.Z(i + 1, j);
+      return !w.High(i, j) && w.High(i + 1, j);
     case kBottom:
       *direction = 1;
-      return w.Z(i, j) <= w.e && w.e < w.Z(i, j + 1);
+      return !w.High(i, j) && w.High(i, j + 1);
     default:
       *direction = 0;
-      return w.Z(i + 1, j) <= w.e && w.e < w.Z(i, j);
+      return !w.High(i + 1, j) && w.High(i, j);
   }
 }
 
@@ -115,7 +126,7 @@ bool TraceIsoLine(const ContourGrid& grid, double level, bool closeAlongBoundary
                   int64_t bufferSize, int64_t* count) {
   const double dx = (grid.xmax - grid.xmin) / (grid.columns - 1);
   const double dy = (grid.ymax - grid.ymin) / (grid.rows - 1);
-  Walker w{grid, level, dx, dy, xBuffer, yBuffer, bufferSize, count};
+  Walker w{grid, level, dx, dy, xBuffer, yBuffer, bufferSize, count, closeAlongBoundary};
   if (!(*count + 2 < bufferSize)) return false;
   int d = *direction;
   int32_t i = i0, j = j0;
@@ -475,28 +486,30 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
       return kOk;
     };
     const int32_t levelStart = *window.fill;
-    const auto Z = [&](int32_t i, int32_t j) { return z.re[int64_t{i} * C + j]; };
-    // The start edges are the walk's own crossings, a value at the level
-    // low on every side: a line that touches the boundary at a grid value
-    // equal to its level leaves there and is found again where it comes in.
+    // The start edges are the walk's own crossings, a value at the level or
+    // a missing one (NaN) low on every side: a line that touches the
+    // boundary at a grid value equal to its level, or meets a missing value,
+    // leaves there and is found again where it comes in (its points beside
+    // the missing value have no place and leave a gap).
+    const auto high = [&](int32_t i, int32_t j) { return z.re[int64_t{i} * C + j] > e; };
     // An entry a polygon traced before has taken is none (kEnteredThrough*).
     const auto taken = [&](int32_t i, int32_t j, uint8_t mark) { return (visited[int64_t{i} * C + j] & mark) != 0; };
     for (int32_t j = 0; j + 1 < C; ++j)
-      if (Z(0, j) <= e && e < Z(0, j + 1) && !taken(0, j, kEnteredThroughRow))
+      if (!high(0, j) && high(0, j + 1) && !taken(0, j, kEnteredThroughRow))
         if (const int status = trace(0, j, 1)) return status;
     for (int32_t j = 0; j + 1 < C; ++j)
-      if (Z(R - 1, j + 1) <= e && e < Z(R - 1, j) && !taken(R - 1, j, kEnteredThroughRow))
+      if (!high(R - 1, j + 1) && high(R - 1, j) && !taken(R - 1, j, kEnteredThroughRow))
         if (const int status = trace(R - 1, j, 3)) return status;
     for (int32_t i = 0; i + 1 < R; ++i)
-      if (Z(i + 1, 0) <= e && e < Z(i, 0) && !taken(i, 0, kEnteredThroughColumn))
+      if (!high(i + 1, 0) && high(i, 0) && !taken(i, 0, kEnteredThroughColumn))
         if (const int status = trace(i, 0, 0)) return status;
     for (int32_t i = 0; i + 1 < R; ++i)
-      if (Z(i, C - 1) <= e && e < Z(i + 1, C - 1) && !taken(i, C - 1, kEnteredThroughColumn))
+      if (!high(i, C - 1) && high(i + 1, C - 1) && !taken(i, C - 1, kEnteredThroughColumn))
         if (const int status = trace(i, C - 1, 2)) return status;
     const bool boundaryCrossed = *window.fill != levelStart;
     for (int32_t i = 0; i + 1 < R; ++i)
       for (int32_t j = 1; j + 1 < C; ++j)
-        if (!taken(i, j, kCrossedEastward) && Z(i + 1, j) <= e && e < Z(i, j)) {
+        if (!taken(i, j, kCrossedEastward) && !high(i + 1, j) && high(i, j)) {
           // A closed polygon ends where it comes back to its first edge, so
           // that no stretch of it is painted twice.
           if (close) visited[int64_t{i} * C + j] |= kCrossedEastward;
@@ -504,7 +517,7 @@ int PlotContours(InterpContext* ctx, int nargin, SubplotRecord* subplot, bool is
         }
     // No line meets the boundary and the boundary lies above the level: the
     // region above the level is the whole grid but for its holes.
-    if (close && !boundaryCrossed && Z(0, 0) > e) {
+    if (close && !boundaryCrossed && high(0, 0)) {
       if (int64_t{*window.fill} + 21 >= window.capacity) return kPlotOverflow;
       StyleRecord drawn;
       bandStyle(levelRank[k] + 1, &drawn);

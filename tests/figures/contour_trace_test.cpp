@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,20 @@ TEST(TraceIsoLine, ABoundaryWalkTakesTheEntriesItMeets) {
   direction = 1;
   EXPECT_TRUE(TraceIsoLine(grid, 0.5, false, 0, 0, &direction, visited.data(), xs.data(), ys.data(), 64, &count));
   for (uint8_t mark : visited) EXPECT_EQ(mark & (kEnteredThroughRow | kEnteredThroughColumn), 0);
+}
+
+TEST(TraceIsoLine, AMissingValueIsLow) {
+  // Rows [1 0] and [1 NaN] at 0.5: the NaN counts as low, as the 0 does, so
+  // the line enters through the top edge beside the NaN, heading south, and
+  // leaves through the bottom edge. An open line's point beside the NaN has
+  // no place (NaN, a gap); a polygon's lies on the NaN's grid point, so that
+  // its outline and area stay numbers.
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> z = {1, 0, 1, kNaN};
+  EXPECT_EQ(TraceFrom(z, 2, 2, 0.5, false, 1, 0, 3).points, "nan,2 1.5,1");
+  const Trace closed = TraceFrom(z, 2, 2, 0.5, true, 1, 0, 3);
+  EXPECT_EQ(closed.points.substr(0, 10), "2,2 1.5,1 ") << closed.points;
+  EXPECT_EQ(closed.points.find("nan"), std::string::npos) << closed.points;
 }
 
 TEST(TraceIsoLine, BufferLimitCutsTheLineShort) {

@@ -3,6 +3,8 @@
 // pcolor, colormap and quiver in the figure dump, and their refusals. The
 // style part of each object is left out of the compared text (the tables
 // of the style readers check it) except where a command picks the colours.
+#include <cmath>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -145,6 +147,10 @@ TEST(VzrunFieldPlots, Contours) {
       // Automatic levels lie within the finite values: an infinite one (a
       // pole) does not take them all to infinity.
       {"contour([0 0; 1 Inf], [], 1)", "1 -1 -1 13 | 2 2 1 1 1.5\n"},
+      // A missing value counts as low, as in the walk: the line beside it
+      // starts at the edge it meets (its point there has no place, a gap)
+      // and its stretch between finite values is drawn, where nothing was.
+      {"contour([0 2; 3 0; NaN 2], [], [2 2])", "1 -1 -1 15 | 3 1 1.3333333333333333 1 -nan 2 1.6666666666666665\n"},
       // A grid of one row or column has no cells: nothing.
       {"contour(1:3); plot(1)", "1 -1 1 11 | 1 1 1\n"},
       {"contour([1; 2]); plot(1)", "1 -1 1 11 | 1 1 1\n"},
@@ -220,48 +226,56 @@ bool Inside(const FilledPolygon& p, double px, double py) {
   return in;
 }
 
-// Filled contours of a grid that turns in and out of the boundary: the
-// centre of every cell whose four corners lie above the level shows the
-// colour of the band above it, every cell below it the other one, as the
-// last polygon painted there gives it. A polygon that enters the grid
-// through several boundary edges was traced again from each later entry,
-// as a piece cut short and closed by a chord across other bands.
+// Filled contours at level 1.5: the centre of every cell whose four corners
+// lie on one side of the level shows the colour of its band, as the last
+// polygon painted there gives it, one colour per band. A grid that turns in
+// and out of the boundary: a polygon that enters the grid through several
+// boundary edges was traced again from each later entry, as a piece cut
+// short and closed by a chord across other bands. A grid with a missing
+// value (NaN, low as in the walk): its crossings lay at NaN, which split a
+// polygon's outline and made its area, by which the polygons are painted,
+// NaN, so that both bands came out in one colour.
 TEST(VzrunFieldPlots, FilledContoursPaintEachCellInItsBand) {
-  const std::vector<std::vector<double>> z = {
-      {1, 0, 1, 2, 0, 0, 0}, {1, 3, 3, 2, 3, 3, 2}, {2, 1, 1, 1, 0, 2, 3}, {2, 3, 2, 0, 0, 3, 1},
-      {2, 1, 3, 3, 0, 0, 2}, {2, 2, 3, 3, 0, 0, 2}, {3, 0, 0, 2, 3, 2, 3}};
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<std::vector<double>>> grids = {
+      {{1, 0, 1, 2, 0, 0, 0}, {1, 3, 3, 2, 3, 3, 2}, {2, 1, 1, 1, 0, 2, 3}, {2, 3, 2, 0, 0, 3, 1},
+       {2, 1, 3, 3, 0, 0, 2}, {2, 2, 3, 3, 0, 0, 2}, {3, 0, 0, 2, 3, 2, 3}},
+      {{3, 3, 0, 0}, {2, 3, 1, 0}, {2, 2, 2, 0}, {1, kNaN, 0, 1}},
+  };
   const double level = 1.5;
-  std::string text = "contour([";
-  for (const auto& row : z) {
-    for (double v : row) text += std::to_string(v) + " ";
-    text += ";";
-  }
-  text += "], [], [1.5 1.5], 'f')";
-  oxe::test::ProgramDirectory dir("vzrun_fields");
-  const Outcome outcome = dir.Run(VZRUN, {"-e", text, "--dump-figures"}, dir.path());
-  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-  const std::vector<FilledPolygon> polygons = FilledPolygons(outcome.out);
-  ASSERT_FALSE(polygons.empty());
-  std::string bandColour[2];
-  int cells = 0;
-  for (size_t i = 0; i + 1 < z.size(); ++i) {
-    for (size_t j = 0; j + 1 < z[i].size(); ++j) {
-      const double corners[4] = {z[i][j], z[i][j + 1], z[i + 1][j], z[i + 1][j + 1]};
-      const bool above = corners[0] > level;
-      bool oneBand = true;
-      for (double v : corners) oneBand = oneBand && (v > level) == above;
-      if (!oneBand) continue;
-      std::string painted = "none";
-      for (const FilledPolygon& p : polygons)
-        if (Inside(p, 1 + j + 0.5, 1 + i + 0.5)) painted = p.fill;
-      std::string& expected = bandColour[above ? 1 : 0];
-      if (expected.empty()) expected = painted;
-      EXPECT_EQ(painted, expected) << "cell " << i << ", " << j << (above ? " above" : " below");
-      ++cells;
+  for (const auto& z : grids) {
+    std::string text = "contour([";
+    for (const auto& row : z) {
+      for (double v : row) text += std::isnan(v) ? "NaN " : std::to_string(v) + " ";
+      text += ";";
     }
+    text += "], [], [1.5 1.5], 'f')";
+    oxe::test::ProgramDirectory dir("vzrun_fields");
+    const Outcome outcome = dir.Run(VZRUN, {"-e", text, "--dump-figures"}, dir.path());
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::vector<FilledPolygon> polygons = FilledPolygons(outcome.out);
+    ASSERT_FALSE(polygons.empty()) << text;
+    std::string bandColour[2];
+    int cells = 0;
+    for (size_t i = 0; i + 1 < z.size(); ++i) {
+      for (size_t j = 0; j + 1 < z[i].size(); ++j) {
+        const double corners[4] = {z[i][j], z[i][j + 1], z[i + 1][j], z[i + 1][j + 1]};
+        const bool above = corners[0] > level;
+        bool oneBand = true;
+        for (double v : corners) oneBand = oneBand && !std::isnan(v) && (v > level) == above;
+        if (!oneBand) continue;
+        std::string painted = "none";
+        for (const FilledPolygon& p : polygons)
+          if (Inside(p, 1 + j + 0.5, 1 + i + 0.5)) painted = p.fill;
+        std::string& expected = bandColour[above ? 1 : 0];
+        if (expected.empty()) expected = painted;
+        EXPECT_EQ(painted, expected) << text << ": cell " << i << ", " << j << (above ? " above" : " below");
+        ++cells;
+      }
+    }
+    EXPECT_GE(cells, 3) << text;
+    EXPECT_NE(bandColour[0], bandColour[1]) << text;
   }
-  EXPECT_GE(cells, 4);
-  EXPECT_NE(bandColour[0], bandColour[1]);
 }
 
 TEST(VzrunFieldPlots, Images) {
