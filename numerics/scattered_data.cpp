@@ -17,6 +17,11 @@
 namespace oxe {
 namespace {
 
+// How far outside [0, 1] a barycentric coordinate may fall and still place
+// its point in the simplex: the rounding of a coordinate computed through
+// the simplex's inverse, many units of the last place on a thin simplex.
+constexpr double kCoordinateRounding = 1e-10;
+
 struct Matrix {
   int rows = 0, columns = 0;
   double* data = nullptr;
@@ -100,13 +105,17 @@ int Locate(InterpContext* ctx, bool withCoordinates) {
       if (withCoordinates ? simplexOf[i] != 0 : !std::isnan(found[i])) continue;
       const double* point = xi.data + int64_t{i} * d;
       // With coordinates they are written as they come and put back to NaN
-      // when one falls outside [0, 1] (a NaN fails too).
+      // when one falls outside [0, 1], give or take the rounding of the
+      // inverse (a NaN fails too): a data point on the hull, whose
+      // coordinates are 1 and 0s, came out a few units below 0 in every
+      // simplex that has it, and was found in none (griddata gave NaN at
+      // its own data).
       double* coordinates = withCoordinates ? found + int64_t{i} * e : nullptr;
       bool inside = true;
       for (int r = 0; r < e && inside; ++r) {
         double l = b[r * e + d];
         for (int j = 0; j < d; ++j) l += b[r * e + j] * point[j];
-        inside = l >= 0 && l <= 1;
+        inside = l >= -kCoordinateRounding && l <= 1 + kCoordinateRounding;
         if (coordinates) coordinates[r] = l;
       }
       if (!inside) {

@@ -83,6 +83,12 @@ TEST(Numerics4, ScatteredDataSearchAndInterpolation) {
        "zi = griddata(x, y, z, xi, yi); e = max(max(abs(zi - (2*xi - 3*yi + 1)))) < 1e-12, s = size(zi)",
        "e =\ntrue\ns =\n         3         4\n"},
       {"g = griddata([0 1 0], [0 0 1], [1; 2; 3], [0.2 5], [0.2 5])", "g =\n       1.6       nan\n"},
+      // At its own data it gives the data: point 4 lies on the hull, and the
+      // rounding of its coordinates put it a hair outside every triangle.
+      {"x = [0.18 0.36 1 0.65 0.3]'; y = [0.5 0.56 0.52 0.84 0.42]'; g = griddata(x, y, (1:5)', x, y)'",
+       "g =\n         1         2         3         4         5\n"},
+      // A point a little beyond the hull stays outside.
+      {"g = griddata([0 1 0], [0 0 1], [1; 2; 3], 1 + 1e-9, 0)", "g =\n       nan\n"},
       {"g = griddata([0 1 0], [0 0 1], [1; 2; 3], [0.2; 0.5], [0.2; 0.1], '')", "g =\n       1.6\n       1.7\n"},
       {"n = griddatan([0 0; 1 0; 0 1], [1; 2; 3], [0.1 0.1; 0.8 0.1; 0.1 0.7], 'nearest')",
        "n =\n         1\n         2\n         3\n"},
