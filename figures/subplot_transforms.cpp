@@ -107,8 +107,10 @@ void WidenWith(SubplotRecord* s, int axis, const double* values, const double* f
   s->currentMax[axis] = high;
 }
 
-// Linear, or logarithmic where a value not above 0 repeats the previous
-// window coordinate (the first one's logarithm is taken all the same).
+// Linear, or logarithmic where a value at or below 0 repeats the previous
+// window coordinate (the first one's logarithm is taken all the same). A
+// missing value (NaN) stays missing, a gap in the curve as on a linear
+// axis: repeating the previous coordinate drew it as a value.
 void MapAxis(const double* in, double* out, int n, double offset, double factor,
              bool logarithmic) {
   if (!logarithmic) {
@@ -117,7 +119,7 @@ void MapAxis(const double* in, double* out, int n, double offset, double factor,
   }
   for (int i = 0; i < n; ++i) {
     const double v = in[i];
-    out[i] = (v > 0 || i == 0) ? offset + factor * std::log(v) : out[i - 1];
+    out[i] = (v > 0 || i == 0 || std::isnan(v)) ? offset + factor * std::log(v) : out[i - 1];
   }
 }
 

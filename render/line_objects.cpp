@@ -65,6 +65,38 @@ bool DrawAreaPieces(double* X, double* Y, int32_t n, const StyleRecord& style, c
   return true;
 }
 
+// A window coordinate beyond the low..high edges of the plot area (the
+// logarithm of a base at 0 is infinite) put one plot's width beyond the
+// edge on its side: far enough to be out of sight, near enough to be drawn.
+double FoldOutside(double value, double low, double high) {
+  if (value < low) return 2 * low - high;
+  if (value > high) return 2 * high - low;
+  return value;
+}
+
+// The window point of one data point taken on its own: a value at or below 0
+// on a logarithmic axis gives its infinite logarithm, where a curve's
+// transform repeats the previous point's coordinate for it.
+void PointToWindow(const SubplotRecord* s, double x, double y, double* windowX, double* windowY) {
+  DataToWindow(s, &x, &y, nullptr, 1, windowX, windowY, nullptr);
+}
+
+// An area's two closing points lie on its base. On a logarithmic axis a base
+// at or below 0 lies below every value: each closing point is placed beyond
+// the plot's edge on its own, where the curve's transform repeated the last
+// value's coordinate for them and closed the area along that value, filling
+// the wrong side of the curve.
+void PlaceAreaBase(const SubplotRecord* s, const double* x, const double* y, int32_t n, double* X, double* Y) {
+  const double xLow = std::min(s->plotArea[0], s->plotArea[1]), xHigh = std::max(s->plotArea[0], s->plotArea[1]);
+  const double yLow = std::min(s->plotArea[2], s->plotArea[3]), yHigh = std::max(s->plotArea[2], s->plotArea[3]);
+  for (int32_t k = n - 2; k < n; ++k) {
+    double wx, wy;
+    PointToWindow(s, x[k], y[k], &wx, &wy);
+    if (std::isinf(wx)) X[k] = FoldOutside(wx, xLow, xHigh);
+    if (std::isinf(wy)) Y[k] = FoldOutside(wy, yLow, yHigh);
+  }
+}
+
 bool LogX(const SubplotRecord* s) { return (s->scaleFlags & ScaleAnyLogX) != 0; }
 bool LogY(const SubplotRecord* s) { return (s->scaleFlags & ScaleAnyLogY) != 0; }
 
@@ -165,6 +197,7 @@ void DrawPolylineObject(const double* list, const ListObject& object, const Line
   const double* y = x + n;
   const double* z = dims == 3 ? y + n : nullptr;
   DataToWindow(d.subplot, x, y, z, n, X, Y, z ? Z : nullptr);
+  if (object.type == kAreaType && n >= 3 && !d.subplot->is3D) PlaceAreaBase(d.subplot, x, y, n, X, Y);
   if (d.callbacks->polyline == nullptr) return;
 
   const bool stems = (style.flags & StyleStems) != 0;
@@ -284,27 +317,23 @@ void DrawBarObject(const double* list, const ListObject& object, const LineDrawi
   const double xHigh = std::max(s->plotArea[0], s->plotArea[1]);
   const double yLow = std::min(s->plotArea[2], s->plotArea[3]);
   const double yHigh = std::max(s->plotArea[2], s->plotArea[3]);
-  auto fold = [](double value, double low, double high) {
-    if (value < low) return 2 * low - high;
-    if (value > high) return 2 * high - low;
-    return value;
-  };
   for (int32_t j = 0; j < n; ++j) {
     const double base = b ? b[j] : 0;
     double across0 = p[j] - h, across1 = p[j] + h;
-    double x[5], y[5];
     const double left = horizontal ? base : across0, right = horizontal ? v[j] : across1;
     const double bottom = horizontal ? across0 : base, top = horizontal ? across1 : v[j];
-    x[0] = left, x[1] = right, x[2] = right, x[3] = left, x[4] = left;
-    y[0] = bottom, y[1] = bottom, y[2] = top, y[3] = top, y[4] = bottom;
-    DataToWindow(s, x, y, nullptr, 5, x, y, nullptr);
-    if (std::isnan(x[0]) || std::isnan(y[0]) || std::isnan(x[2]) || std::isnan(y[2])) continue;
-    for (int k = 0; k < 5; ++k) {
-      x[k] = fold(x[k], xLow, xHigh);
-      y[k] = fold(y[k], yLow, yHigh);
-    }
-    // A corner that is NaN while the first and third are not comes from a
-    // transform that is not finite itself; such a bar has no place.
+    // Two opposite corners, each on its own: a base at 0 on a logarithmic
+    // axis repeated the previous corner's coordinate in a curve's
+    // transform, which folded a horizontal bar into two of its edges.
+    double x0, y0, x1, y1;
+    PointToWindow(s, left, bottom, &x0, &y0);
+    PointToWindow(s, right, top, &x1, &y1);
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) continue;
+    x0 = FoldOutside(x0, xLow, xHigh), x1 = FoldOutside(x1, xLow, xHigh);
+    y0 = FoldOutside(y0, yLow, yHigh), y1 = FoldOutside(y1, yLow, yHigh);
+    double x[5] = {x0, x1, x1, x0, x0}, y[5] = {y0, y0, y1, y1, y0};
+    // A transform that is not finite itself (a plot area without numbers)
+    // leaves corners without a place; such a bar is not drawn.
     bool finite = true;
     for (int k = 0; k < 5; ++k) finite = finite && Finite(x[k], y[k]);
     if (!finite) continue;

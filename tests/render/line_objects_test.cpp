@@ -346,11 +346,11 @@ TEST(CircleObject, EllipsesWhereTheAxesAllowThem) {
   }
 }
 
-std::string DrawBars(const std::vector<double>& data) {
+std::string DrawBars(const std::vector<double>& data, const SubplotRecord& s = RenderSubplot()) {
   ListBuilder list;
   const int32_t at = list.ShortStyled(8, test::LineStyle(), data);
   LineObjectDrawing d;
-  d.Draw(list, at, RenderSubplot());
+  d.Draw(list, at, s);
   return d.Lines();
 }
 
@@ -380,6 +380,41 @@ TEST(BarObject, BarsFoldedAndSkipped) {
       {"NaN base", {2, 2, 1, 5, 8, kNaN}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(DrawBars(c.data), c.lines) << c.name;
+}
+
+// A base at 0 on a logarithmic axis lies below every value: it folds one
+// plot beyond the edge, and the bar is the rectangle of its two corners. A
+// curve's transform repeated the previous corner's coordinate for the base,
+// which folded a horizontal bar into its bottom and right edges.
+TEST(BarObject, BaseAtZeroOnALogarithmicAxis) {
+  // Log x from 1 to 100 over 100..600; y 0..10 linear: 10 lies at 350, the
+  // base folds to 2 x 100 - 600 = -400.
+  EXPECT_EQ(DrawBars({1, 2, 1, 5, 10}, RenderSubplot(0, ScaleLogX, 1, 100, 0, 10)),
+            "Polyline 5 [-400,290 350,290 350,210 -400,210 -400,290]\n");
+  // Log y from 1 to 100 over 450..50: the base folds to 2 x 450 - 50 = 850.
+  EXPECT_EQ(DrawBars({0, 2, 1, 5, 10}, RenderSubplot(0, ScaleLogY, 0, 10, 1, 100)),
+            "Polyline 5 [300,850 400,850 400,250 300,250 300,850]\n");
+}
+
+// An area's closing points on a base at 0 of a logarithmic axis fold below
+// the plot on their own: the area lies under its curve. They repeated the
+// curve's last value, which closed the area along it and filled the other
+// side of the curve.
+TEST(PolylineObject, AreaBaseAtZeroOnALogarithmicAxis) {
+  const SubplotRecord logY = RenderSubplot(0, ScaleLogY, 0, 10, 1, 100);
+  // Curve (1, 1), (9, 100), then the base under the last x and the first.
+  EXPECT_EQ(DrawCurve({1, 9, 9, 1}, {1, 100, 0, 0}, test::LineStyle(), 4, logY),
+            "Polyline 4 [150,450 550,50 550,850 150,850]\n");
+}
+
+// A missing value on a logarithmic axis is a gap, as on a linear one; a
+// value at 0 or below repeats the previous point's coordinate.
+TEST(PolylineObject, MissingValueOnALogarithmicAxisIsAGap) {
+  const SubplotRecord logY = RenderSubplot(0, ScaleLogY, 0, 10, 1, 100);
+  EXPECT_EQ(DrawCurve({1, 2, 3, 4}, {1, 10, kNaN, 100}, test::LineStyle(), 1, logY),
+            "Polyline 2 [150,450 200,250]\nPolyline 1 [300,50]\n");
+  EXPECT_EQ(DrawCurve({1, 2, 3, 4}, {1, 10, 0, 100}, test::LineStyle(), 1, logY),
+            "Polyline 4 [150,450 200,250 250,250 300,50]\n");
 }
 
 TEST(PolylineListObject, GroupsUntilANegativeCount) {
