@@ -34,14 +34,17 @@ void Band(const ControlRows& r, double y, double height, double* top, double* bo
 
 double ControlColumnX(double x0, double x1, int32_t c, const double* tabs, int32_t n, int32_t k) {
   const double e = x1 > x0 ? 1 : -1;
-  if (tabs == nullptr || n < 1) {
-    const double step = c > 0 && std::fabs(x1 - x0) > 80.0 * c ? (x1 - x0) / c : 80 * e;
-    return x0 + k * step;
-  }
+  const double step = c > 0 && std::fabs(x1 - x0) > 80.0 * c ? (x1 - x0) / c : 80 * e;
+  const double untabbed = x0 + k * step;
+  if (tabs == nullptr || n < 1) return untabbed;
   if (k <= 0) return x0;
-  if (n == 1) return x0 + tabs[0] * e * k;
-  if (k <= n) return x0 + tabs[k - 1] * e;
-  return x0 + (tabs[n - 1] + (tabs[n - 1] - tabs[n - 2]) * (k - n)) * e;
+  double x = 0;
+  if (n == 1) x = x0 + tabs[0] * e * k;
+  else if (k <= n) x = x0 + tabs[k - 1] * e;
+  else x = x0 + (tabs[n - 1] + (tabs[n - 1] - tabs[n - 2]) * (k - n)) * e;
+  // A tab stop without a number (in a list read from outside) puts its
+  // column where no tabs would: a device only ever gets finite coordinates.
+  return std::isfinite(x) ? x : untabbed;
 }
 
 void DrawLabelRow(const ControlRows& r, double* y, const char* text, int32_t length, int flags,

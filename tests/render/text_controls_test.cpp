@@ -92,6 +92,12 @@ TEST(ControlColumnX, EvenSplitAndTabs) {
   for (int k = 0; k < 5; ++k) EXPECT_DOUBLE_EQ(ControlColumnX(10, 500, 3, tabs, 2, k), expected[k]);
   // One tab: a regular grid of its step.
   EXPECT_DOUBLE_EQ(ControlColumnX(0, 500, 3, tabs, 1, 3), 150);
+  // A tab stop without a number (a list from outside, found by the render
+  // fuzz target) gives the column no tabs would give, not NaN.
+  const double missing[2] = {50, NAN};
+  EXPECT_DOUBLE_EQ(ControlColumnX(10, 500, 3, missing, 2, 1), 60);
+  EXPECT_DOUBLE_EQ(ControlColumnX(10, 500, 3, missing, 2, 2), 10 + 2 * 490.0 / 3);
+  EXPECT_DOUBLE_EQ(ControlColumnX(10, 500, 3, missing, 2, 4), 10 + 4 * 490.0 / 3);
 }
 
 TEST(ControlPanel, PrePassCountsRowsAndColumns) {
