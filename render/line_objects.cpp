@@ -65,10 +65,11 @@ bool DrawAreaPieces(double* X, double* Y, int32_t n, const StyleRecord& style, c
   return true;
 }
 
-// A window coordinate beyond the low..high edges of the plot area (the
+// A window coordinate beyond the edges `a` and `b` of the plot area (the
 // logarithm of a base at 0 is infinite) put one plot's width beyond the
 // edge on its side: far enough to be out of sight, near enough to be drawn.
-double FoldOutside(double value, double low, double high) {
+double FoldOutside(double value, double a, double b) {
+  const double low = std::min(a, b), high = std::max(a, b);
   if (value < low) return 2 * low - high;
   if (value > high) return 2 * high - low;
   return value;
@@ -87,13 +88,12 @@ void PointToWindow(const SubplotRecord* s, double x, double y, double* windowX, 
 // value's coordinate for them and closed the area along that value, filling
 // the wrong side of the curve.
 void PlaceAreaBase(const SubplotRecord* s, const double* x, const double* y, int32_t n, double* X, double* Y) {
-  const double xLow = std::min(s->plotArea[0], s->plotArea[1]), xHigh = std::max(s->plotArea[0], s->plotArea[1]);
-  const double yLow = std::min(s->plotArea[2], s->plotArea[3]), yHigh = std::max(s->plotArea[2], s->plotArea[3]);
+  const double* area = s->plotArea;
   for (int32_t k = n - 2; k < n; ++k) {
     double wx, wy;
     PointToWindow(s, x[k], y[k], &wx, &wy);
-    if (std::isinf(wx)) X[k] = FoldOutside(wx, xLow, xHigh);
-    if (std::isinf(wy)) Y[k] = FoldOutside(wy, yLow, yHigh);
+    if (std::isinf(wx)) X[k] = FoldOutside(wx, area[0], area[1]);
+    if (std::isinf(wy)) Y[k] = FoldOutside(wy, area[2], area[3]);
   }
 }
 
@@ -197,7 +197,8 @@ void DrawPolylineObject(const double* list, const ListObject& object, const Line
   const double* y = x + n;
   const double* z = dims == 3 ? y + n : nullptr;
   DataToWindow(d.subplot, x, y, z, n, X, Y, z ? Z : nullptr);
-  if (object.type == kAreaType && n >= 3 && !d.subplot->is3D) PlaceAreaBase(d.subplot, x, y, n, X, Y);
+  if (object.type == kAreaType && n >= 3 && (LogX(d.subplot) || LogY(d.subplot)) && !d.subplot->is3D)
+    PlaceAreaBase(d.subplot, x, y, n, X, Y);
   if (d.callbacks->polyline == nullptr) return;
 
   const bool stems = (style.flags & StyleStems) != 0;
@@ -313,10 +314,7 @@ void DrawBarObject(const double* list, const ListObject& object, const LineDrawi
   const double* v = p + n;
   const double* b = bases ? v + n : nullptr;
   const SubplotRecord* s = d.subplot;
-  const double xLow = std::min(s->plotArea[0], s->plotArea[1]);
-  const double xHigh = std::max(s->plotArea[0], s->plotArea[1]);
-  const double yLow = std::min(s->plotArea[2], s->plotArea[3]);
-  const double yHigh = std::max(s->plotArea[2], s->plotArea[3]);
+  const double* area = s->plotArea;
   for (int32_t j = 0; j < n; ++j) {
     const double base = b ? b[j] : 0;
     double across0 = p[j] - h, across1 = p[j] + h;
@@ -329,8 +327,8 @@ void DrawBarObject(const double* list, const ListObject& object, const LineDrawi
     PointToWindow(s, left, bottom, &x0, &y0);
     PointToWindow(s, right, top, &x1, &y1);
     if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) continue;
-    x0 = FoldOutside(x0, xLow, xHigh), x1 = FoldOutside(x1, xLow, xHigh);
-    y0 = FoldOutside(y0, yLow, yHigh), y1 = FoldOutside(y1, yLow, yHigh);
+    x0 = FoldOutside(x0, area[0], area[1]), x1 = FoldOutside(x1, area[0], area[1]);
+    y0 = FoldOutside(y0, area[2], area[3]), y1 = FoldOutside(y1, area[2], area[3]);
     double x[5] = {x0, x1, x1, x0, x0}, y[5] = {y0, y0, y1, y1, y0};
     // A transform that is not finite itself (a plot area without numbers)
     // leaves corners without a place; such a bar is not drawn.
