@@ -63,5 +63,14 @@ void BM_TextBuiltPieceByPiece(benchmark::State& state) {
 }
 BENCHMARK(BM_TextBuiltPieceByPiece)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same text rebuilt through the format at each piece, s = sprintf('%s%d,',
+// s, k) (ns_per_element: a piece; the text so far goes through %s).
+void BM_TextRebuiltThroughFormat(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  bench::RunTimedText(state, "", "s = ''; for k = 1:" + std::to_string(n) + ", s = sprintf('%s%d,', s, k); end",
+                      static_cast<double>(n), "ns_per_element", kBlockBytes);
+}
+BENCHMARK(BM_TextRebuiltThroughFormat)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace oxe

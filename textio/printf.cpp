@@ -86,6 +86,14 @@ void WidenInPlace(uint16_t* chars, int n) {
   for (--i; i >= 0; --i) chars[i] = bytes[i];
 }
 
+// Character k of an array of 8- or 16-bit characters.
+template <typename Char>
+uint16_t LoadChar(const unsigned char* text, int k) {
+  Char c;
+  std::memcpy(&c, text + sizeof(Char) * size_t(k), sizeof c);
+  return c;
+}
+
 // The text being built: 16-bit characters in the free data stack. Once a
 // character does not fit, nothing more is written and the result is 3.
 class PrintfOutput {
@@ -114,6 +122,26 @@ class PrintfOutput {
   void PutText(uint16_t c) {
     if (c != '\n' || newline_ == nullptr) return Put(c);
     for (const char* p = newline_; *p; ++p) Put(static_cast<unsigned char>(*p));
+  }
+  // `n` characters of the text, each as PutText writes it, from an array of
+  // 8- or 16-bit characters: copied as a block when no line end needs
+  // converting (a string given to %s, which would cost a conversion of its
+  // own for each character).
+  template <typename Char>
+  void PutTextRun(const unsigned char* text, int n) {
+    if (full_) return;
+    if (newline_ != nullptr) {
+      for (int k = 0; k < n && !full_; ++k) PutText(LoadChar<Char>(text, k));
+      return;
+    }
+    const int fits = std::min(n, capacity_ - length_);
+    if constexpr (sizeof(Char) == sizeof(uint16_t)) {
+      std::memcpy(chars_ + length_, text, sizeof(uint16_t) * size_t(fits));
+    } else {
+      for (int k = 0; k < fits; ++k) chars_[length_ + k] = text[k];
+    }
+    length_ += fits;
+    if (fits < n) full_ = true;
   }
   // Padding that cannot fit is not written: the text is full either way, and
   // writing a huge width up to the end of the room would touch all of it.
@@ -266,10 +294,18 @@ int Convert(InterpContext* ctx, PrintfCursor* cursor, PrintfOutput* out, const C
     int n = c.hasPrecision && c.precision < left ? c.precision : left;
     if (n < 0) n = 0;
     if (!c.left) out->PutSpaces(int64_t{c.width} - n);
-    for (int k = 0; k < n && !out->full(); ++k) {
-      PrintfValue v;
-      PrintfNextValue(ctx, cursor, &v);
-      out->PutText(static_cast<uint16_t>(v.integer));
+    // Characters (and unsigned bytes or 16-bit integers, which give the same
+    // codes) are copied as they lie; other elements are converted one by one.
+    if (cursor->code == ELEM_UINT16) {
+      out->PutTextRun<uint16_t>(cursor->data + sizeof(uint16_t) * size_t(cursor->index), n);
+    } else if (cursor->code == ELEM_UINT8) {
+      out->PutTextRun<uint8_t>(cursor->data + size_t(cursor->index), n);
+    } else {
+      for (int k = 0; k < n && !out->full(); ++k) {
+        PrintfValue v;
+        PrintfNextValue(ctx, cursor, &v);
+        out->PutText(static_cast<uint16_t>(v.integer));
+      }
     }
     if (c.left) out->PutSpaces(int64_t{c.width} - n);
     cursor->index = cursor->count;  // the rest of the argument is passed over

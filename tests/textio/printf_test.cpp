@@ -157,6 +157,30 @@ TEST(Sprintf, Conversions) {
   });
 }
 
+// %s copies a text, and an array of unsigned bytes or 16-bit integers
+// (whose elements are character codes too), as it lies; any other array is
+// converted element by element. Both end where the precision or the text
+// does, and a text longer than the free room grows the block first.
+TEST(Sprintf, StringsAreCopiedAsTheyLie) {
+  using test::Integers;
+  const std::string longText(300000, 'q');
+  ExpectFormatted({
+      {"%s|%s|%s", {Integers(1, true, {1, 2}, {72, 105}), Integers(2, true, {1, 2}, {72, 105}), Text("Hi")},
+       "Hi|Hi|Hi"},
+      {"%4.2s|%-4.1s|", {Integers(1, true, {1, 3}, {97, 98, 99}), Integers(2, true, {1, 3}, {97, 98, 99})},
+       "  ab|a   |"},
+      {"%s", {Integers(1, false, {1, 2}, {72, 105})}, "Hi"},
+      {"%s|%.3s|", {Text(longText), Text(longText)}, longText + "|qqq|"},
+      {"[%s]", {Text("a\nb")}, "[a\nb]"},
+  });
+  // A text that fills most of the free room leaves too little for its copy:
+  // the block grows and the copy is made again, whole.
+  TestEngine engine;
+  const int64_t freeUnits = engine.ctx()->dataCapacity - engine.ctx()->dataUsed;
+  const std::string filling(static_cast<size_t>(3 * freeUnits), 'w');
+  EXPECT_EQ(Sprintf(engine, "%s", {Text(filling)}), filling);
+}
+
 // A field is written as bytes and widened to characters in blocks: fields
 // shorter and longer than a block, starting at odd places of the text, with
 // their padding on either side and digits across a block's edge.
@@ -320,6 +344,10 @@ TEST(Fprintf, WritesToItsDescriptorWithTheConsoleLineEnd) {
   EXPECT_EQ(Fprintf(engine, {Text("%c"), Scalar(10)}, 0).status, kOk);
   EXPECT_EQ(Fprintf(engine, {Text("%s"), Text("\n")}, 0).status, kOk);
   EXPECT_EQ(console.out(1), "a\r\nb\r\n\r\n");
+  // Line feeds inside a text and a byte array given to %s.
+  EXPECT_EQ(Fprintf(engine, {Text("%s%s"), Text("c\nd"), test::Integers(1, true, {1, 3}, {101, 10, 102})}, 0).status,
+            kOk);
+  EXPECT_EQ(console.out(1), "a\r\nb\r\n\r\nc\r\nde\r\nf");
   // The descriptor truncated toward zero.
   EXPECT_EQ(Fprintf(engine, {Scalar(2.9), Text("t")}, 0).status, kOk);
   EXPECT_EQ(console.out(2), "x=5\r\nt");
