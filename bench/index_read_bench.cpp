@@ -16,7 +16,8 @@
 // Then the shape of a variable asked in a loop (numel(a) and size(a, 2) of
 // the row a of 1e6, size(A, 1) of the matrix A of 1e3 by 1e3, numel(c) and
 // isempty(c) of the cell array c of 1e5), answered where the value lies:
-// ns_per_read is the time of one pass.
+// ns_per_read is the time of one pass. And whole rows and columns of a
+// small matrix read in a loop.
 #include <cstdint>
 #include <string>
 
@@ -75,6 +76,13 @@ void BM_SizeOfARow(benchmark::State& state) {
 void BM_SizeOfAMatrix(benchmark::State& state) {
   RunLoop(state, "s = 0; for i = 1:1e5, s = s + size(A, 1); end", true, 1e5);
 }
+// A whole row and a whole column of a small matrix, read where they lie
+// (ns_per_read: one pass, the read and its store).
+void RunLineReads(benchmark::State& state, const std::string& text) {
+  bench::RunTimedText(state, "P = rand(8);", text, 1e5, "ns_per_read", kBlockBytes);
+}
+void BM_RowOfAMatrix(benchmark::State& state) { RunLineReads(state, "for i = 1:1e5, k = mod(i, 8) + 1; r = P(k, :); end"); }
+void BM_ColumnOfAMatrix(benchmark::State& state) { RunLineReads(state, "for i = 1:1e5, k = mod(i, 8) + 1; r = P(:, k); end"); }
 void RunCellQuestions(benchmark::State& state, const std::string& text) {
   bench::RunTimedText(state, "c = num2cell(1:1e5);", text, 1e5, "ns_per_read", kBlockBytes);
 }
@@ -98,6 +106,8 @@ BENCHMARK(BM_SizeOfARow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SizeOfAMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NumelOfACell)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsemptyOfACell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowOfAMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColumnOfAMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

@@ -248,6 +248,37 @@ bool PushRealRange(InterpContext* ctx, const Held& held, const Subscripts& s) {
   return true;
 }
 
+// The colon masks of a read of two positions, one of them a bare ':' that
+// pushes nothing: a(i, :) and a(:, j).
+constexpr int kColonSecond = 2;
+constexpr int kColonFirst = 1;
+
+// a(i, :) and a(:, j) from a real matrix (ReadIndexedThroughReference's
+// selection of a whole row or column): the row, whose elements lie one after
+// another (rows are stored one after the other), or the column, pushed as
+// the general read pushes them. An empty selection is left to it.
+bool PushRealRowOrColumn(InterpContext* ctx, const Held& held, double k, bool row) {
+  const ListElementHeader& r = held.record;
+  if (r.flags != VAL_REAL || r.aux <= 0) return false;
+  const int64_t columns = r.aux, rows = r.size / r.aux;
+  const int64_t count = row ? columns : rows;
+  if (!(k >= 1 && k <= double(row ? rows : columns)) || !WholeWithinRange(k) || count < 1) return false;
+  if (int64_t{ctx->dataUsed} + count >= ctx->dataCapacity) return false;
+  uint64_t* const to = DataStack(ctx) + ctx->dataUsed;
+  const auto* const from = reinterpret_cast<const uint64_t*>(held.payload);
+  const int64_t line = int64_t(k) - 1;
+  if (row) {
+    std::memcpy(to, from + line * columns, 8 * size_t(count));
+  } else {
+    for (int64_t i = 0; i < rows; ++i) std::memcpy(to + i, from + i * columns + line, 8);
+  }
+  ctx->dataUsed += static_cast<int32_t>(count);
+  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
+  *entry = {VAL_REAL, static_cast<int32_t>(count), row ? static_cast<int32_t>(count) : 1};
+  ctx->typeTop += kEntryWords;
+  return true;
+}
+
 // c{i} from a list or a cell array (StepIntoContainer's case of one whole
 // subscript, then ResolveReference): the element's record found as the
 // step finds it, and a copy of its value pushed.
@@ -688,14 +719,23 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
       return kNothing;
     return {static_cast<int>(p + 6 - at), counted + 2};
   }
+  // a(i, :), a(:, j): one subscript pushed for two positions (an `end`
+  // among them is the first position's).
+  const bool rowOrColumn = !target && op == OP_READ_INDEXED_REFERENCE && room >= 4 && s.n == 1 && p[1] == 2 &&
+                           (p[2] == kColonSecond || p[2] == kColonFirst) && p[3] == 1;
   if (rangeEnd) return kNothing;
-  if (endN >= 0 && endN != s.n && !(endN == 2 && rowAssignment())) return kNothing;
+  if (endN >= 0 && endN != s.n && !(endN == 2 && (rowAssignment() || rowOrColumn))) return kNothing;
 
   if (!target) {
     if (op == OP_READ_INDEXED_REFERENCE && room >= 4 && p[1] == s.n && p[2] == 0 && p[3] == 1 && s.n >= 1) {
       // a(i), a(i, j)
       double x;
       if (counted + 1 > mostCounted || !ReadReal(ctx, held, s, &x) || !PushReal(ctx, x)) return kNothing;
+      return {static_cast<int>(p + 4 - at), counted + 1};
+    }
+    if (rowOrColumn) {
+      if (counted + 1 > mostCounted || !PushRealRowOrColumn(ctx, held, s.values[0], p[2] == kColonSecond))
+        return kNothing;
       return {static_cast<int>(p + 4 - at), counted + 1};
     }
     if (op == OP_STEP_BRACE && room >= 4 && p[1] == s.n && p[2] == 0 && Unsigned(p[3]) == OP_RESOLVE_REFERENCE) {

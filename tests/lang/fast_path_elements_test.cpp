@@ -52,6 +52,33 @@ TEST(FastPaths, RangesOfARealMatrixRead) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// A whole row or column of a real matrix, a(i, :) and a(:, j), read where
+// the elements lie: from a matrix, a row and a column (one element, a
+// scalar), the row by `end` and by a variable with a literal added, inside
+// a replayed loop; and what the read leaves to the instructions: a
+// subscript out of range or no whole number, an empty matrix, other
+// classes, a column by `end`, an array of more dimensions.
+TEST(FastPaths, RowsAndColumnsOfARealMatrixRead) {
+  const Case cases[] = {
+      {"m = [1 2 3; 4 5 6]; a = m(2, :), b = m(:, 3), c = m(end, :), k = 1; d = m(k + 1, :), e = m(:, k)",
+       "a =\n         4         5         6\nb =\n         3\n         6\nc =\n         4         5         6\n"
+       "d =\n         4         5         6\ne =\n         1\n         4\n"},
+      {"v = [7 8 9]; a = v(1, :), b = v(:, 2), c = [7; 8; 9]; d = c(3, :), e = c(:, 1)",
+       "a =\n         7         8         9\nb =\n         8\nd =\n         9\ne =\n         7\n         8\n         9\n"},
+      {"m = magic(4); s = 0; for k = 1:4, r = m(k, :); c = m(:, k); s = s + r(2) * c(3); end, s", "s =\n       305\n"},
+      {"m = [1 2; 3 4]; x = m(3, :)", "", kIndexOutOfRange, "Index out of range (3) for variable 'm'"},
+      {"m = [1 2; 3 4]; x = m(:, 0)", "", kIndexOutOfRange, "Index out of range (0) for variable 'm'"},
+      {"m = [1 2; 3 4]; x = m(1.5, :)", "", kNonIntegerIndex, "Non-integer index for variable 'm'"},
+      {"m = zeros(0, 3); x = m(:, 2), n = zeros(2, 0); y = n(1, :)", "x =\n []\ny =\n []\n"},
+      {"s = ['ab'; 'cd']; a = s(2, :), t = [true false; false true]; b = t(:, 1), i = int16([1 2; 3 4]); c = i(2, :), "
+       "z = [1+2i 3; 4 5]; d = z(:, 1)",
+       "a =\ncd\nb =\n T\n F\nc =\n1x2 int16 array\n      3      4\nd =\n       1 +      2j\n       4         \n"},
+      {"m = [1 2 3; 4 5 6]; x = m(:, end), a = zeros(2, 3, 2); a(2, 3, 2) = 5; y = a(2, :)",
+       "x =\n         3\n         6\ny =\n1x3x2 array\n(:,:,1) =\n         0         0         0\n(:,:,2) =\n         0         0         5\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
 // A stand-in in the colon's slot is called where the loop read the range's
 // elements without making it.
 TEST(FastPaths, RangesGivenAStandInAreCalled) {
