@@ -8,6 +8,7 @@
 //   t.f                            read from a structure
 //   c{i}                           read from a list or a cell array
 //   a(lo:hi)                       a range read from a real matrix
+//   a(i, :), a(:, j)               a whole row or column of a real matrix
 //   t.f(i), t.f(i, j), t.f(lo:hi)  the same from a structure's field
 //   a(i) = v, a(i, j) = v          a real scalar into a real matrix, in place
 //                                  or appended (x(end+1) = k)
