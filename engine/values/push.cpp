@@ -177,11 +177,17 @@ int PushComplexScalar(InterpContext* ctx, double re, double im) {
   return kOk;
 }
 
+// The commonest logical, every predicate's answer: laid out at once, as the
+// push of a 1-by-1 logical array lays it out.
 int PushLogicalScalar(InterpContext* ctx, bool value) {
-  uint8_t* byte = nullptr;
-  const int status = PushLogicalArray(ctx, 0, nullptr, &byte);
-  if (status == kOk) *byte = value ? 1 : 0;
-  return status;
+  if (TypeStackRefuses(ctx)) return kStackOverflow;
+  if (DataStackRefuses(ctx, kLogicalScalarUnits)) return LackOfDataRoom(ctx, kLogicalScalarUnits);
+  uint64_t* const units = TakeUnits(ctx, kLogicalScalarUnits);
+  const uint64_t byte = value ? 1 : 0;  // the first byte of the unit, little-endian
+  std::memcpy(units, kLogicalScalarHeader, sizeof kLogicalScalarHeader);
+  std::memcpy(units + TypedHeaderUnits(2), &byte, sizeof byte);
+  AppendEntry(ctx, VAL_BLOB, kLogicalScalarUnits, BLOB_LOGICAL);
+  return kOk;
 }
 
 // --- Matrices and N-dimensional arrays -----------------------------------------

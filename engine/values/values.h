@@ -136,6 +136,13 @@ static_assert(sizeof(TypedArrayHeader) == 12);
 
 inline constexpr int TypedHeaderUnits(int dimCount) { return (dimCount + 3) / 2; }
 
+// A logical 1-by-1 value as the pushes lay it out: the record's size in
+// units, and the payload's first two units, the header of a 1-by-1 array
+// of bytes; the byte follows in a zero-filled unit.
+inline constexpr int kLogicalScalarUnits = 3;
+inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
+static_assert(sizeof kLogicalScalarHeader == 8 * TypedHeaderUnits(2));
+
 // --- List family ---------------------------------------------------------
 // The payload is a sequence of element records: this header (two units), then
 // the element's payload exactly as it would lie on the data stack.

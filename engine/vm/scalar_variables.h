@@ -99,12 +99,6 @@ template <bool kStorable>
   return ScalarOfVariable<true>(ctx, frame, index);
 }
 
-// A logical 1-by-1 value as the pushes lay it out: the record's size in
-// units, and the payload's first two units, the header of a 1-by-1 array
-// of bytes; the byte follows in a zero-filled unit.
-inline constexpr int kLogicalScalarUnits = 3;
-inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
-
 // The byte of variable `index` of `frame` when the variable's own block (no
 // link to a global or persistent value) holds a logical 1-by-1 value laid
 // out so, which a logical of the same kind can be written over in place;
