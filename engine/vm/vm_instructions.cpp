@@ -578,12 +578,54 @@ bool ArithmeticOfRealArrays(InterpContext* ctx, uint8_t path, uint32_t opcode) {
   return true;
 }
 
+// The byte of the logical scalar whose entry is `entry` and whose payload
+// begins at `payload`, laid out as the pushes lay it out; -1 for any other
+// value.
+int LogicalScalarByte(const ValueEntry& entry, const uint64_t* payload) {
+  if (entry.flags != VAL_BLOB || entry.size != kLogicalScalarUnits || entry.aux != BLOB_LOGICAL ||
+      std::memcmp(payload, kLogicalScalarHeader, sizeof kLogicalScalarHeader) != 0)
+    return -1;
+  uint8_t byte;
+  std::memcpy(&byte, payload + TypedHeaderUnits(2), sizeof byte);
+  return byte;
+}
+
+// The operator on a real scalar and a logical scalar, either way round (a
+// count that adds a comparison's or a predicate's answer, c = c + (x > 0)):
+// the logical's byte taken as the number, the real scalar answer in the
+// lower operand's place. Two logicals give another class: not here.
+bool ArithmeticOfRealAndLogical(InterpContext* ctx, uint8_t path) {
+  ValueEntry* const lower = EntryAtDepth(ctx, 1);
+  const ValueEntry* const upper = EntryAtDepth(ctx, 0);
+  uint64_t* const top = DataStack(ctx) + ctx->dataUsed;
+  double a, b;
+  if (IsRealScalarRecord(lower)) {
+    const int byte = LogicalScalarByte(*upper, top - kLogicalScalarUnits);
+    if (byte < 0) return false;
+    std::memcpy(&a, top - kLogicalScalarUnits - 1, sizeof a);
+    b = byte;
+  } else if (IsRealScalarRecord(upper)) {
+    const int byte = LogicalScalarByte(*lower, top - 1 - kLogicalScalarUnits);
+    if (byte < 0) return false;
+    a = byte;
+    std::memcpy(&b, top - 1, sizeof b);
+  } else {
+    return false;
+  }
+  const double answer = ApplyArithmetic(path, a, b);
+  std::memcpy(top - 1 - kLogicalScalarUnits, &answer, sizeof answer);
+  *lower = {VAL_REAL, 1, 1};
+  ctx->dataUsed -= kLogicalScalarUnits;
+  ctx->typeTop -= kEntryWords;
+  return true;
+}
+
 }  // namespace
 
 bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode) {
   const ArrayArithmeticForm& form = arrayArithmetic.of[opcode];
   if (form.builtin == nullptr || !StandsForBuiltin(form)) return false;
-  return ArithmeticOfRealArrays(ctx, path, opcode);
+  return ArithmeticOfRealArrays(ctx, path, opcode) || ArithmeticOfRealAndLogical(ctx, path);
 }
 
 bool RealScalarFormOverArray(InterpContext* ctx, const RealScalarForm& form) {

@@ -103,7 +103,8 @@ int ReplaceRangeByLast(InterpContext* ctx);
 // from the scalar's place on, each element read before the one below it
 // is written. The same operator on each pair of elements as the builtin's
 // kernel, so that both give the same numbers, while the opcode's builtin is
-// the one installed (a stand-in is called). False, nothing changed, for
+// the one installed (a stand-in is called). The same for a real scalar with
+// a logical scalar, whose byte is the number. False, nothing changed, for
 // anything else. Out of line: its loops would crowd the loop's registers.
 bool RealArraysInPlace(InterpContext* ctx, uint8_t path, uint32_t opcode);
 

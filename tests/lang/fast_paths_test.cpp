@@ -375,6 +375,26 @@ TEST(FastPaths, ArithmeticOfRealArraysInPlace) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// A real scalar with a logical scalar, either way round, by each operator
+// (a count of comparisons' answers, c = c + (x > 0)), where the
+// instructions run them: the logical's 0 or 1 as the number, signed zeros,
+// NaN and infinities as the builtins answer them; two logicals, a logical
+// beside an array or another class, left to the builtins.
+TEST(FastPaths, RealScalarsWithLogicalScalars) {
+  const Case cases[] = {
+      {"x = 2; y = x > 1; n = x < 1; disp([x + y, y - x, x * n, x / n, y \\ x, x \\ y, y / 4, n - x, -x * y])",
+       "         3        -1         0       inf         2       0.5      0.25        -2        -2\n"},
+      {"c = {0}; t = 0; for i = 1:10, t = t + (mod(i, 3) > 0) + c{1}; end, t", "t =\n         7\n"},
+      {"c = {0}; for x = [-0 NaN Inf -Inf], y = x == x; disp([x * y, y / x, x - y, 1 / (x * (x > 5))] + c{1}), end",
+       "         0      -inf        -1      -inf\n       nan       nan       nan       nan\n"
+       "       inf         0       inf         0\n      -inf         0      -inf       nan\n"},
+      {"a = true + true, class(a), b = [1 2] + true, c = int8(3) + true, class(c), d = 'a' + true, e = true + 2i",
+       "a =\n   2uint8\nans =\nuint8\nb =\n         2         3\nc =\n   4uint8\nans =\nuint8\nd =\n    98uint16\n"
+       "e =\n       1 +      2j\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
 // The builtins of two real scalars with an in-place form (max, min, mod,
 // rem, atan2, ^) where the instructions run them (in loops the tier leaves
 // to them, as these read a cell, and in functions that take frames):
@@ -512,6 +532,14 @@ TEST(FastPaths, TransposesGivenAStandInAreCalled) {
                              "v = [1 2 3]; s = 0; for i = 1:300, v(1) = i; c = v'; r = c.'; s = s + c(1) + r(1); end, s",
                              "s =\n     90300\n"),
               300);
+}
+
+// A stand-in in the slot of plus is called where the loop added a logical
+// scalar to a real one in place.
+TEST(FastPaths, ArithmeticWithALogicalGivenAStandInIsCalled) {
+  EXPECT_EQ(StandInCallsOf(BuiltinFamily::plus, "x = 1 + true;",
+                           "t = 0; for i = 1:300, w = 'a'; t = t + (i > 100); end, t", "t =\n       200\n"),
+            300);
 }
 
 // A stand-in in the slot of sum, or of max and min, is called where the
