@@ -39,6 +39,14 @@ void BM_CellfunFunctionValue(benchmark::State& state) {
 }
 BENCHMARK(BM_CellfunFunctionValue)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A predicate per cell, its logical answers gathered into a logical array.
+void BM_CellfunPredicate(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  bench::RunTimedText(state, "c = num2cell(1:" + std::to_string(n) + ");", "r = cellfun(@(v) v > 1, c);",
+                      static_cast<double>(n), "ns_per_element", kBlockBytes);
+}
+BENCHMARK(BM_CellfunPredicate)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ArrayfunFunctionValue(benchmark::State& state) {
   const int64_t n = state.range(0);
   bench::RunTimedText(state, "x = 1:" + std::to_string(n) + ";", "r = arrayfun(@(v) v + 1, x);",

@@ -88,10 +88,12 @@ int ShapeOf(InterpContext* ctx, int depth, int* nd, int32_t* dims) {
 // --- Scalar results gathered into an array ----------------------------------------
 
 // The class of a scalar result: the element code without its complex bit,
-// or the blob kind of characters and logicals.
+// or one of these two for characters and logicals.
+constexpr int32_t kCharacterClass = 1000;
+constexpr int32_t kLogicalClass = 1001;
 int32_t ScalarClass(const ArrayView& v) {
-  if (v.kind == BLOB_CHAR) return 1000;
-  if (v.kind == BLOB_LOGICAL) return 1001;
+  if (v.kind == BLOB_CHAR) return kCharacterClass;
+  if (v.kind == BLOB_LOGICAL) return kLogicalClass;
   if (v.code == ELEM_DOUBLE_COMPLEX) return ELEM_DOUBLE;
   if (v.code == ELEM_SINGLE_COMPLEX) return ELEM_SINGLE;
   return v.code;
@@ -127,14 +129,27 @@ unsigned char* FirstRecord(InterpContext* ctx, int depth) {
 // of another size.
 int CheckScalarResult(InterpContext* ctx, int depth, int32_t wanted, int sizeStatus) {
   // A real double scalar, the common result, is one of class double
-  // without a view of it.
-  if (FastPathsEnabled() && IsRealScalarRecord(EntryAtDepth(ctx, depth)))
-    return wanted == 0 || wanted == ELEM_DOUBLE ? kOk : kWrongTypeBuiltin;
+  // without a view of it; so is a logical scalar, a predicate's answer, one
+  // of class logical.
+  if (FastPathsEnabled()) {
+    const ValueEntry* const entry = EntryAtDepth(ctx, depth);
+    if (IsRealScalarRecord(entry)) return wanted == 0 || wanted == ELEM_DOUBLE ? kOk : kWrongTypeBuiltin;
+    if (IsLogicalScalarValue(&entry->flags, PayloadAtDepth(ctx, depth)))
+      return wanted == 0 || wanted == kLogicalClass ? kOk : kWrongTypeBuiltin;
+  }
   ArrayView v;
   if (const int status = ViewAt(ctx, depth, &v)) return status;
   if (v.numel != 1) return sizeStatus;
   if (wanted != 0 && ScalarClass(v) != wanted) return kWrongTypeBuiltin;
   return kOk;
+}
+
+// Whether the list record at `record` holds a logical scalar laid out as
+// the pushes lay it out (its byte after its typed header).
+bool IsLogicalScalarRecord(const unsigned char* record) {
+  int32_t words[3];
+  std::memcpy(words, record, sizeof words);
+  return IsLogicalScalarValue(words, record + 8 * kElementHeaderUnits);
 }
 
 // PushGathered's common case: every result a real double scalar, so that
@@ -177,7 +192,7 @@ int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, 
   // eight bytes lie right after its record: no view of it is needed.
   const bool fast = FastPathsEnabled();
   for (int i = 0; i < count && !complex; ++i, r = i < count ? nth(r, per) : r) {
-    if (fast && IsRealScalarRecord(r)) continue;
+    if (fast && (IsRealScalarRecord(r) || IsLogicalScalarRecord(r))) continue;
     ArrayView v;
     ViewOfRecord(r, &v);
     for (int b = 0; v.im != nullptr && b < v.width && !complex; ++b) complex = v.im[b] != 0;
@@ -185,11 +200,11 @@ int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, 
   const int32_t cls = ScalarClass(v0);
   void* re = nullptr;
   void* im = nullptr;
-  if (cls == 1000) {
+  if (cls == kCharacterClass) {
     uint16_t* chars = nullptr;
     status = PushCharArray(ctx, nd, dims, &chars);
     re = chars;
-  } else if (cls == 1001) {
+  } else if (cls == kLogicalClass) {
     uint8_t* bytes = nullptr;
     status = PushLogicalArray(ctx, nd, dims, &bytes);
     re = bytes;
@@ -213,6 +228,10 @@ int PushGathered(InterpContext* ctx, int nd, const int32_t* dims, int accDepth, 
     if (fast && cls == ELEM_DOUBLE && IsRealScalarRecord(r)) {
       std::memcpy(static_cast<unsigned char*>(re) + 8 * int64_t{i}, r + 8 * kElementHeaderUnits, 8);
       if (im != nullptr) std::memset(static_cast<unsigned char*>(im) + 8 * int64_t{i}, 0, 8);
+      continue;
+    }
+    if (fast && cls == kLogicalClass && IsLogicalScalarRecord(r)) {
+      static_cast<uint8_t*>(re)[i] = LogicalScalarByteAt(r + 8 * kElementHeaderUnits);
       continue;
     }
     ArrayView v;
@@ -554,6 +573,8 @@ int CheckResults(InterpContext* ctx, Loop kind, const LoopState& s, int k, int n
       // Output j of the first call fixed the class.
       if (FastPathsEnabled() && IsRealScalarRecord(first)) {
         wanted = ELEM_DOUBLE;
+      } else if (FastPathsEnabled() && IsLogicalScalarRecord(first)) {
+        wanted = kLogicalClass;
       } else {
         ArrayView v;
         if (const int status = ViewOfRecord(first, &v)) return status;

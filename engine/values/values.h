@@ -143,6 +143,20 @@ inline constexpr int kLogicalScalarUnits = 3;
 inline constexpr int32_t kLogicalScalarHeader[4] = {ELEM_UINT8, 2, 1, 1};
 static_assert(sizeof kLogicalScalarHeader == 8 * TypedHeaderUnits(2));
 
+// Whether the value whose words {flags, size, aux} are at `words` (a stack
+// entry, or a record's first words) and whose payload begins at `payload`
+// is a logical 1-by-1 value laid out so.
+inline bool IsLogicalScalarValue(const int32_t* words, const void* payload) {
+  return words[0] == VAL_BLOB && words[1] == kLogicalScalarUnits && words[2] == BLOB_LOGICAL &&
+         std::memcmp(payload, kLogicalScalarHeader, sizeof kLogicalScalarHeader) == 0;
+}
+// Its byte.
+inline uint8_t LogicalScalarByteAt(const void* payload) {
+  uint8_t byte;
+  std::memcpy(&byte, static_cast<const char*>(payload) + 8 * TypedHeaderUnits(2), sizeof byte);
+  return byte;
+}
+
 // --- List family ---------------------------------------------------------
 // The payload is a sequence of element records: this header (two units), then
 // the element's payload exactly as it would lie on the data stack.

@@ -582,12 +582,8 @@ bool ArithmeticOfRealArrays(InterpContext* ctx, uint8_t path, uint32_t opcode) {
 // begins at `payload`, laid out as the pushes lay it out; -1 for any other
 // value.
 int LogicalScalarByte(const ValueEntry& entry, const uint64_t* payload) {
-  if (entry.flags != VAL_BLOB || entry.size != kLogicalScalarUnits || entry.aux != BLOB_LOGICAL ||
-      std::memcmp(payload, kLogicalScalarHeader, sizeof kLogicalScalarHeader) != 0)
-    return -1;
-  uint8_t byte;
-  std::memcpy(&byte, payload + TypedHeaderUnits(2), sizeof byte);
-  return byte;
+  const int32_t words[3] = {entry.flags, entry.size, entry.aux};
+  return IsLogicalScalarValue(words, payload) ? LogicalScalarByteAt(payload) : -1;
 }
 
 // The operator on a real scalar and a logical scalar, either way round (a

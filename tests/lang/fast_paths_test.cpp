@@ -1089,6 +1089,16 @@ TEST(FastPaths, CellfunAndArrayfunBesideTheirGeneralForm) {
       {"r = cellfun(@(v) cellfun(@(w) w * v, {1, 2, 3}) * [1; 1; 1], {1, 2, 3, 4})",
        "r =\n         6        12        18        24\n"},
       {"for k = 1:3, r = cellfun(@(v) v + k, {1, 2, 3}); end, r", "r =\n         4         5         6\n"},
+      // Logical answers gathered into a logical array; a later answer of
+      // another class refuses, either way round.
+      {"r = cellfun(@isempty, {1, [], 'a', {}}), q = arrayfun(@(x) x > 2, [1 2; 3 4]), class(q)",
+       "r =\n F T F T\nq =\n F F\n T T\nans =\nlogical\n"},
+      {"r = cellfun(@(v) v > 1, {1, 2, 3, 4}); s = sum(r), n = cellfun('isempty', {})",
+       "s =\n         3\nn =\n []\n"},
+      {"r = cellfun(@(v) v > 1, {1, 2, 3, 4 + 0})", "r =\n F T T T\n"},
+      {"r = cellfun(@(v) v, {true, false, 1})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+      {"r = cellfun(@(v) v, {1, 2, true})", "", kWrongTypeBuiltin, "Wrong type 'cellfun'"},
+      {"r = cellfun(@(v) v, {true, false, [true true]})", "", kBadSize, "Bad size 'cellfun'"},
       // A later result of another kind: complex joins, the others refuse.
       {"r = cellfun(@(v) sqrt(v), {1, 4, -1, 9})",
        "r =\n       1                2                0 +      1j       3         \n"},
