@@ -269,9 +269,22 @@ int PushCharArray(InterpContext* ctx, int ndims, const int32_t* dims, uint16_t**
   return status;
 }
 
+// A row of characters, every text a builtin makes: laid out at once, as the
+// push of a 1-by-length character array lays it out (an empty one is 0-by-0,
+// the general push's).
 int PushString(InterpContext* ctx, int length, uint16_t** chars) {
   const int32_t dims[2] = {1, length};
-  return PushCharArray(ctx, 2, dims, chars);
+  if (length <= 0) return PushCharArray(ctx, 2, dims, chars);
+  if (static_cast<uint32_t>(length) > kMaxIntegerElements) return kObjectTooLarge;
+  constexpr int kHeaderUnits = TypedHeaderUnits(2);
+  const int64_t bytes = 8 * int64_t{kHeaderUnits} + 2 * int64_t{length};
+  if (bytes > kMaxBlobBytes) return kObjectTooLarge;
+  unsigned char* payload = nullptr;
+  if (const int status = ReserveBlob(ctx, BLOB_CHAR, bytes, &payload)) return status;
+  const int32_t header[2 * kHeaderUnits] = {ELEM_UINT16, 2, dims[0], dims[1]};
+  std::memcpy(payload, header, sizeof header);
+  if (chars) *chars = reinterpret_cast<uint16_t*>(payload + sizeof header);
+  return kOk;
 }
 
 int PushLogicalArray(InterpContext* ctx, int ndims, const int32_t* dims, uint8_t** bytes) {
