@@ -17,7 +17,7 @@
 // the row a of 1e6, size(A, 1) of the matrix A of 1e3 by 1e3, numel(c) and
 // isempty(c) of the cell array c of 1e5), answered where the value lies:
 // ns_per_read is the time of one pass. And whole rows and columns of a
-// small matrix read in a loop.
+// small matrix read in a loop, and an element by a computed subscript.
 #include <cstdint>
 #include <string>
 
@@ -83,6 +83,11 @@ void RunLineReads(benchmark::State& state, const std::string& text) {
 }
 void BM_RowOfAMatrix(benchmark::State& state) { RunLineReads(state, "for i = 1:1e5, k = mod(i, 8) + 1; r = P(k, :); end"); }
 void BM_ColumnOfAMatrix(benchmark::State& state) { RunLineReads(state, "for i = 1:1e5, k = mod(i, 8) + 1; r = P(:, k); end"); }
+// A subscript computed by an operator, in a loop that also makes a text
+// (which keeps it from being replayed): the indexing no one-step form takes.
+void BM_ComputedSubscriptRead(benchmark::State& state) {
+  RunLoop(state, "s = 0; for i = 1:1e5, w = 'a'; s = s + a(2 * mod(i, 1000) + 1); end", false, 1e5);
+}
 void RunCellQuestions(benchmark::State& state, const std::string& text) {
   bench::RunTimedText(state, "c = num2cell(1:1e5);", text, 1e5, "ns_per_read", kBlockBytes);
 }
@@ -108,6 +113,7 @@ BENCHMARK(BM_NumelOfACell)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IsemptyOfACell)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RowOfAMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColumnOfAMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputedSubscriptRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace oxe

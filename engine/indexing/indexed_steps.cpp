@@ -701,6 +701,9 @@ IndexedStepResult RunIndexedStep(InterpContext* ctx, int variableFrame, const in
   const int16_t* p = s.next;
   const int64_t room = end - p;
   const uint32_t op = room >= 1 ? Unsigned(p[0]) : 0;
+  if (op != OP_READ_INDEXED_REFERENCE && op != OP_ASSIGN_INDEXED_REFERENCE && op != OP_STEP_BRACE &&
+      op != OP_STEP_PAREN_FIELD && op != OP_READ_FIELD && op != rangeSubscript.opcode)
+    return {0, 0, true};
   int words = 0;
   int counted = s.counted;
   // c(i, :) = v: the colon (the mask's bit of the second position) pushes

@@ -41,6 +41,10 @@ namespace oxe {
 struct IndexedStepResult {
   int words = 0;    // the code words done; 0: nothing done
   int counted = 0;  // the instructions among them that count toward the break poll
+  // Nothing done because the instructions after the subscripts begin no
+  // form above (a subscript computed, x(2*k)), whatever the values: the
+  // step is not worth asking again at that place.
+  bool noForm = false;
 };
 
 // The room the instructions of an indexing want on the way, which a step

@@ -250,6 +250,9 @@ int Run(RunState& run) {
   // alone to begin no statement that joins to them (v = [v t],
   // v.f = [v.f t]): the statement is not read as one again.
   SitesSeen noJoins;
+  // References found to begin no indexing done in one step (a subscript
+  // computed): the step is not tried there again while the names stand.
+  SitesSeen noIndexedSteps;
   // The join the loads and references found to run as one step (join).
   ConcatenationPlan joined;
   int status = kOk;
@@ -799,6 +802,7 @@ int Run(RunState& run) {
   // step (indexed_steps.h), when none of its instructions would reach the
   // break poll.
   hot_indexing: {
+    if (noIndexedSteps.seen(ip - 1, ctx)) goto general;
     if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE) {
       const RealElementRead read = FindRealElement(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1);
       if (read.words != 0) {
@@ -833,7 +837,10 @@ int Run(RunState& run) {
     }
     const IndexedStepResult done =
         RunIndexedStep(ctx, variables(), ip - 1, end, valuesStart, skipLimit - pollCount + 1);
-    if (done.words == 0) goto general;
+    if (done.words == 0) {
+      if (done.noForm) noIndexedSteps.note(ip - 1, ctx);
+      goto general;
+    }
     ip += done.words - 1;
     pollCount += done.counted;
     OXE_DISPATCH();

@@ -79,6 +79,20 @@ TEST(FastPaths, RowsAndColumnsOfARealMatrixRead) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// Subscripts computed by operators or calls (x(2*k), x(idx(j))), which no
+// one-step indexing takes, read and assigned in a loop the instructions run
+// beside a one-step indexing at the next place: the same elements either
+// way, pass after pass.
+TEST(FastPaths, ComputedSubscriptsBesideOneStepIndexing) {
+  const Case cases[] = {
+      {"x = 1:10; s = 0; for i = 1:5, w = 'a'; s = s + x(2*i) + x(i); x(2*i) = -x(2*i); x(i) = x(i) + 1; end, s, x",
+       "s =\n        33\nx =\n         2        -1         4        -3         6        -6         7        -8         9       -10\n"},
+      {"m = magic(4); p = [4 3 2 1]; t = 0; for j = 1:4, w = 'a'; t = t + m(p(j), j) + m(j, p(j)); end, t",
+       "t =\n        68\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
 // A stand-in in the colon's slot is called where the loop read the range's
 // elements without making it.
 TEST(FastPaths, RangesGivenAStandInAreCalled) {
