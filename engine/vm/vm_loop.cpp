@@ -802,7 +802,6 @@ int Run(RunState& run) {
   // step (indexed_steps.h), when none of its instructions would reach the
   // break poll.
   hot_indexing: {
-    if (noIndexedSteps.seen(ip - 1, ctx)) goto general;
     if (Unsigned(ip[-1]) == OP_PUSH_REFERENCE) {
       const RealElementRead read = FindRealElement(ctx, variables(), ip - 1, end, skipLimit - pollCount + 1);
       if (read.words != 0) {
@@ -825,6 +824,9 @@ int Run(RunState& run) {
         OXE_DISPATCH();
       }
     }
+    // (The commonest read above looks at a place noted below no longer than
+    // at the note.)
+    if (noIndexedSteps.seen(ip - 1, ctx)) goto general;
     // v.f = [v.f t] on a field of the structure v holds, as one step (its
     // reference is followed by the field and its resolution). A field read
     // found to begin no such statement is not read as one again.
