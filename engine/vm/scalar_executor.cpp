@@ -1404,7 +1404,7 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
   ++cache->runSerial;
   int owner = -1;
   ScalarCallResult refusal;
-  const ScalarRun* function = Admit(ctx, cache, nameId, nin, pollCount, skipLimit, &owner, &refusal);
+  const ScalarRun* function = Admit<true>(ctx, cache, nameId, nin, pollCount, skipLimit, &owner, &refusal);
   if (function == nullptr) return {refusal};
   // More outputs than the function has: the instructions raise the error.
   if (nout > function->outputCount) return kNotTried;
