@@ -156,12 +156,15 @@ template <bool kFromInstructions = false>
 }
 
 // A call's start: the library its calls resolve from, its `nin`
-// arguments, the doubles at `from`, and the count of outputs it asks for.
+// arguments, the doubles at `from`, the count of outputs it asks for, and
+// the poll count up to which instructions go straight on (as a loop's
+// setting has it).
 struct CallStart {
   int owner = 0;
   const void* from = nullptr;
   int nin = 0;
   int nout = 1;
+  int skipLimit = 0;
 };
 
 // How a call made from the loop ended, and its result when it ran.

@@ -671,7 +671,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // A poll comes after the instruction that brings the count to the poll
   // limit and one more: after the cycle start that polls, the count starts
   // again from 0.
-  const int pollAt = setting.skipLimit + 2;
+  const int skipLimit = kLoop ? setting.skipLimit : start->skipLimit;
+  const int pollAt = skipLimit + 2;
   const ScalarStep* step = run.steps;
   if constexpr (!kLoop) {
     // The call itself counts first; the caller made sure it goes straight on.
@@ -679,7 +680,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     if (room < 1) return CallRan{ScalarCallResult::kAbandoned, pollCount};
     deepest = cache->levels + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
     counted = pollCount + 1;
-    countLimit = setting.skipLimit;
+    countLimit = skipLimit;
     set = enter(&run, start->owner, start->from, start->nin, cache->values, start->nout);
     v = cache->values;
   }
@@ -1414,10 +1415,11 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
     if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
   // Room for the results past what the arguments leave.
   if (nout > nin && !RoomForScalars(ctx, nout - nin)) return kNotTried;
-  ScalarRunSetting setting{};
-  setting.skipLimit = skipLimit;
-  const CallStart start{owner, DataStack(ctx) + ctx->dataUsed - nin, nin, nout};
-  const CallRan end = Execute<Entry::kCall>(ctx, cache, *function, setting, pollCount, &start);
+  // (A call's entry reads nothing of a loop's setting: it is not made
+  // anew for each call.)
+  static constexpr ScalarRunSetting kNoLoop{};
+  const CallStart start{owner, DataStack(ctx) + ctx->dataUsed - nin, nin, nout, skipLimit};
+  const CallRan end = Execute<Entry::kCall>(ctx, cache, *function, kNoLoop, pollCount, &start);
   if (end.result == ScalarCallResult::kDone) {
     ctx->typeTop = firstArgument;
     ctx->dataUsed -= nin;
