@@ -113,7 +113,7 @@ struct Watched {
     const int16_t* const header = base + entry[kEntryCode];
     const ScalarRun* const function = kept.function;
     // (The slot may have been decoded for another function since.)
-    if (function->site == header && function->usable && SameFunctionWords(function, header, base + ctx->codeEnd) &&
+    if (function->site == header && function->usable && SameWords<true>(*function, header, base + ctx->codeEnd) &&
         (function->operatorCallCount == 0 || SameOperators(ctx, function))) {
       const_cast<ScalarRun*>(function)->foundBy = cache->runSerial;
       *owner = OwnerLibrary(entry);

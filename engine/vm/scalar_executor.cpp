@@ -1421,12 +1421,20 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
   const CallStart start{owner, DataStack(ctx) + ctx->dataUsed - nin, nin, nout, skipLimit};
   const CallRan end = Execute<Entry::kCall>(ctx, cache, *function, kNoLoop, pollCount, &start);
   if (end.result == ScalarCallResult::kDone) {
-    ctx->typeTop = firstArgument;
-    ctx->dataUsed -= nin;
-    // The outputs as the return leaves them, the first on top; the call's
-    // own level holds them as its first locals.
-    for (int j = nout - 1; j > 0; --j) PushScalarInPlace(ctx, cache->values[j]);
-    PushScalarInPlace(ctx, end.value);
+    if (nout == 1 && nin > 0) {
+      // The one output takes the first argument's place, whose entry
+      // already reads as a real scalar's, as its push would write it.
+      ctx->typeTop = firstArgument + kEntryWords;
+      ctx->dataUsed -= nin - 1;
+      std::memcpy(DataStack(ctx) + ctx->dataUsed - 1, &end.value, sizeof end.value);
+    } else {
+      ctx->typeTop = firstArgument;
+      ctx->dataUsed -= nin;
+      // The outputs as the return leaves them, the first on top; the call's
+      // own level holds them as its first locals.
+      for (int j = nout - 1; j > 0; --j) PushScalarInPlace(ctx, cache->values[j]);
+      PushScalarInPlace(ctx, end.value);
+    }
   }
   return {end.result, end.pollCount};
 }
