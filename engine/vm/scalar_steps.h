@@ -324,27 +324,19 @@ struct ScalarRun {
   uint16_t abandoned = 0;         // calls abandoned by its kStepBodyAbandon steps
 };
 
-// The bits that differ between the words at `a` and at `b`, as many as
-// `Words` holds.
-template <typename Words>
-[[gnu::always_inline]] inline Words DifferingBits(const int16_t* a, const int16_t* b) {
-  Words x, y;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  return x ^ y;
-}
-using FourWords = uint64_t;
-using EightWords = uint64_t __attribute__((vector_size(16)));
-inline constexpr int kEightWords = sizeof(EightWords) / sizeof(int16_t);
-
 // The differences between `n` (at least four) words at `a` and at `b`,
-// compared eight at a time (four when fewer), the last eight overlapping
-// the ones before, and gathered to be looked at once.
+// compared four at a time, the last four overlapping the ones before, and
+// gathered to be looked at once.
 [[gnu::always_inline]] inline uint64_t WordDifferences(const int16_t* a, const int16_t* b, int n) {
-  if (n < kEightWords) return DifferingBits<FourWords>(a, b) | DifferingBits<FourWords>(a + n - 4, b + n - 4);
-  EightWords difference = DifferingBits<EightWords>(a + n - kEightWords, b + n - kEightWords);
-  for (int at = 0; at + kEightWords < n; at += kEightWords) difference |= DifferingBits<EightWords>(a + at, b + at);
-  return difference[0] | difference[1];
+  auto differs = [&](int at) {
+    uint64_t x, y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x ^ y;
+  };
+  uint64_t difference = differs(n - 4);
+  for (int at = 0; at + 4 < n; at += 4) difference |= differs(at);
+  return difference;
 }
 
 // Whether the code at `site` still reads as the body's kept words: a
