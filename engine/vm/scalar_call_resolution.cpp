@@ -56,7 +56,7 @@ namespace oxe {
   // A function not looked at is not known to be no scalar function.
   if (busy) *owner = -1;
   if (last != nullptr && function != nullptr)
-    *last = {function, base + code, nameId, library, *owner, ctx->nameGeneration};
+    *last = {function, base + code, nameId, library, *owner, ctx->nameGeneration, ctx->engineSerial, index};
   return function;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/code/code_layout.h"
 #include "engine/code/identifiers.h"
 #include "engine/context.h"
 #include "engine/frames/frame_slots.h"
@@ -73,19 +74,6 @@ struct Watched {
   return f->operatorCallCount == 0 || SameOperators(ctx, f) ? f : nullptr;
 }
 
-// The scalar function a call last resolved to in one run of the executor,
-// and what it was resolved from. While the run calls nothing but scalar
-// functions, nothing can change a name's function, its code or the
-// operators it calls: the next call of the same name from the same library
-// takes it without looking it up and comparing its words again. A call out
-// of the run (a builtin's, an extension's, the host's poll) forgets it.
-struct ResolvedCall {
-  const ScalarRun* function = nullptr;
-  const int16_t* site = nullptr;  // the function's header when it was resolved
-  int nameId = 0, library = 0, owner = 0;
-  uint32_t generation = 0;
-};
-
 // The scalar function name `nameId` resolves to from library `library`, as
 // EnterRememberedFunction resolves it; *owner is the library its own calls
 // resolve from. `last`, when given, is what the run last resolved, and
@@ -106,9 +94,41 @@ struct ResolvedCall {
   return ResolveAnew(ctx, cache, nameId, library, owner, last);
 }
 
+// The same resolution for a call made by the instruction loop, taken from
+// what the loop's last call of the name resolved to while that still
+// stands. Whatever ran between the two calls cannot have made the name
+// resolve to another function without advancing the name generation (a
+// function the host keeps from re-entering is always looked up, as
+// RememberedFunction leaves it). The code may have moved with its area
+// without that, and the words at the function's header are not known
+// otherwise to be those decoded: its entry places it anew, and its words
+// are compared. (An empty place's generation, 0, is no engine's.)
+[[gnu::always_inline]] inline const ScalarRun* ResolveKept(InterpContext* ctx, ScalarTier* cache, int nameId,
+                                                           int library, int* owner) {
+  ResolvedCall& kept = cache->KeptCallOf(nameId);
+  if (kept.generation == ctx->nameGeneration && kept.nameId == nameId && kept.library == library &&
+      kept.engine == ctx->engineSerial && kept.index < ctx->functionCount && kept.index != ctx->closedFunction) {
+    const int32_t* entry = FunctionEntry(ctx, kept.index);
+    const auto* base = reinterpret_cast<const int16_t*>(CodeArea(ctx));
+    const int16_t* const header = base + entry[kEntryCode];
+    const ScalarRun* const function = kept.function;
+    // (The slot may have been decoded for another function since.)
+    if (function->site == header && function->usable && SameWords<true>(*function, header, base + ctx->codeEnd) &&
+        (function->operatorCallCount == 0 || SameOperators(ctx, function))) {
+      const_cast<ScalarRun*>(function)->foundBy = cache->runSerial;
+      *owner = OwnerLibrary(entry);
+      return function;
+    }
+  }
+  return ResolveAnew(ctx, cache, nameId, library, owner, &kept);
+}
+
 // The checks every call made without a frame begins with: the scalar
 // function the name resolves to (*owner the library its calls resolve
 // from), or null with the reason it is not tried.
+// (`kFromInstructions`: a call made by the instruction loop, resolved as
+// ResolveKept resolves it.)
+template <bool kFromInstructions = false>
 [[gnu::always_inline]] inline const ScalarRun* Admit(InterpContext* ctx, ScalarTier* cache, int nameId, int nin,
                                                      int pollCount, int skipLimit, int* owner,
                                                      ScalarCallResult* refusal, ResolvedCall* last = nullptr) {
@@ -126,7 +146,8 @@ struct ResolvedCall {
     library = std::max(caller[kFrameLibraryKey], 0);
   }
   *owner = -1;  // set once the name resolves
-  const ScalarRun* function = Resolve(ctx, cache, nameId, library, owner, last);
+  const ScalarRun* function = kFromInstructions ? ResolveKept(ctx, cache, nameId, library, owner)
+                                                : Resolve(ctx, cache, nameId, library, owner, last);
   if (function == nullptr) {
     if (*owner >= 0) *refusal = ScalarCallResult::kNoScalarFunction;
     return nullptr;
@@ -135,12 +156,15 @@ struct ResolvedCall {
 }
 
 // A call's start: the library its calls resolve from, its `nin`
-// arguments, the doubles at `from`, and the count of outputs it asks for.
+// arguments, the doubles at `from`, the count of outputs it asks for, and
+// the poll count up to which instructions go straight on (as a loop's
+// setting has it).
 struct CallStart {
   int owner = 0;
   const void* from = nullptr;
   int nin = 0;
   int nout = 1;
+  int skipLimit = 0;
 };
 
 // How a call made from the loop ended, and its result when it ran.

@@ -671,7 +671,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // A poll comes after the instruction that brings the count to the poll
   // limit and one more: after the cycle start that polls, the count starts
   // again from 0.
-  const int pollAt = setting.skipLimit + 2;
+  const int skipLimit = kLoop ? setting.skipLimit : start->skipLimit;
+  const int pollAt = skipLimit + 2;
   const ScalarStep* step = run.steps;
   if constexpr (!kLoop) {
     // The call itself counts first; the caller made sure it goes straight on.
@@ -679,7 +680,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     if (room < 1) return CallRan{ScalarCallResult::kAbandoned, pollCount};
     deepest = cache->levels + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
     counted = pollCount + 1;
-    countLimit = setting.skipLimit;
+    countLimit = skipLimit;
     set = enter(&run, start->owner, start->from, start->nin, cache->values, start->nout);
     v = cache->values;
   }
@@ -1404,7 +1405,7 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
   ++cache->runSerial;
   int owner = -1;
   ScalarCallResult refusal;
-  const ScalarRun* function = Admit(ctx, cache, nameId, nin, pollCount, skipLimit, &owner, &refusal);
+  const ScalarRun* function = Admit<true>(ctx, cache, nameId, nin, pollCount, skipLimit, &owner, &refusal);
   if (function == nullptr) return {refusal};
   // More outputs than the function has: the instructions raise the error.
   if (nout > function->outputCount) return kNotTried;
@@ -1414,17 +1415,26 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
     if (!IsRealScalarRecord(types + firstArgument + kEntryWords * k)) return kNotTried;
   // Room for the results past what the arguments leave.
   if (nout > nin && !RoomForScalars(ctx, nout - nin)) return kNotTried;
-  ScalarRunSetting setting{};
-  setting.skipLimit = skipLimit;
-  const CallStart start{owner, DataStack(ctx) + ctx->dataUsed - nin, nin, nout};
-  const CallRan end = Execute<Entry::kCall>(ctx, cache, *function, setting, pollCount, &start);
+  // (A call's entry reads nothing of a loop's setting: it is not made
+  // anew for each call.)
+  static constexpr ScalarRunSetting kNoLoop{};
+  const CallStart start{owner, DataStack(ctx) + ctx->dataUsed - nin, nin, nout, skipLimit};
+  const CallRan end = Execute<Entry::kCall>(ctx, cache, *function, kNoLoop, pollCount, &start);
   if (end.result == ScalarCallResult::kDone) {
-    ctx->typeTop = firstArgument;
-    ctx->dataUsed -= nin;
-    // The outputs as the return leaves them, the first on top; the call's
-    // own level holds them as its first locals.
-    for (int j = nout - 1; j > 0; --j) PushScalarInPlace(ctx, cache->values[j]);
-    PushScalarInPlace(ctx, end.value);
+    if (nout == 1 && nin > 0) {
+      // The one output takes the first argument's place, whose entry
+      // already reads as a real scalar's, as its push would write it.
+      ctx->typeTop = firstArgument + kEntryWords;
+      ctx->dataUsed -= nin - 1;
+      std::memcpy(DataStack(ctx) + ctx->dataUsed - 1, &end.value, sizeof end.value);
+    } else {
+      ctx->typeTop = firstArgument;
+      ctx->dataUsed -= nin;
+      // The outputs as the return leaves them, the first on top; the call's
+      // own level holds them as its first locals.
+      for (int j = nout - 1; j > 0; --j) PushScalarInPlace(ctx, cache->values[j]);
+      PushScalarInPlace(ctx, end.value);
+    }
   }
   return {end.result, end.pollCount};
 }

@@ -364,6 +364,27 @@ struct ScalarLevel {
   const ScalarStep* resume;
 };
 
+// The scalar function a call last resolved to in one run of the executor,
+// and what it was resolved from. While the run calls nothing but scalar
+// functions, nothing can change a name's function, its code or the
+// operators it calls: the next call of the same name from the same library
+// takes it without looking it up and comparing its words again. A call out
+// of the run (a builtin's, an extension's, the host's poll) forgets it.
+//
+// A call made by the instruction loop keeps what it resolved to the same
+// way, in the tier, for the next call of the name from the loop; between
+// two such calls anything may have run, so that one checks more
+// (ResolveKept, scalar_call_resolution.h): the engine, the function's
+// entry and its words, besides the name generation.
+struct ResolvedCall {
+  const ScalarRun* function = nullptr;
+  const int16_t* site = nullptr;  // the function's header when it was resolved
+  int nameId = 0, library = 0, owner = 0;
+  uint32_t generation = 0;
+  uint64_t engine = 0;  // the engine's serial
+  int index = 0;        // the function's entry
+};
+
 inline constexpr int kScalarMaxDepth = 10000;
 inline constexpr int kScalarValueRoom = 1 << 18;
 
@@ -381,11 +402,22 @@ struct ScalarTier {
   // another function sharing it (a level in progress runs its steps, a
   // loop holds it for the calls of a function value).
   uint32_t runSerial = 0;
+  // What the calls made by the instruction loop last resolved to, one
+  // place for each name (a name sharing it takes it over).
+  static constexpr int kKeptCallBits = 6;
+  ResolvedCall keptCalls[1 << kKeptCallBits];
   ScalarLevel levels[kScalarMaxDepth];
   double values[kScalarValueRoom];
 
   ScalarRun& LoopSlot(const int16_t* site) {
     return slots[(reinterpret_cast<uintptr_t>(site) >> 1) & (kLoopSlots - 1)];
+  }
+  // The place of calls of name identifier `nameId`. Identifiers are
+  // offsets into one table of names of every length: their bits are mixed
+  // (Fibonacci hashing) before a few of them pick the place.
+  ResolvedCall& KeptCallOf(int nameId) {
+    constexpr uint32_t kGoldenRatio32 = 0x9E3779B9u;
+    return keptCalls[(static_cast<uint32_t>(nameId) * kGoldenRatio32) >> (32 - kKeptCallBits)];
   }
   // A function's decoding takes either of a pair of slots, so that two
   // functions whose headers pick the same pair can both stay decoded.

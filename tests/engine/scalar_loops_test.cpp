@@ -607,6 +607,41 @@ TEST(ScalarFunctionRecords, AFunctionThatIsNoneIsKnownByTheWordsThatDecidedIt) {
   EXPECT_FALSE(SameWords<true>(*run, site, site + kKept - 1));
 }
 
+// The words kept are compared whatever their count, four and eight at a
+// time with the last ones overlapping: each one changed is other code, a
+// function's local names between its prefix and its body are not looked at.
+TEST(ScalarFunctionRecords, EveryKeptWordIsCompared) {
+  struct Shape {
+    int16_t prefix, bodyStart, bodyEnd;
+  };
+  const Shape shapes[] = {{0, 0, 4},  {0, 0, 5},  {0, 0, 7},   {0, 0, 8},   {0, 0, 9},  {0, 0, 15},
+                          {0, 0, 16}, {0, 0, 17}, {4, 10, 14}, {6, 20, 27}, {7, 9, 25}, {6, 30, 49}};
+  for (const Shape& shape : shapes) {
+    auto run = std::make_unique<ScalarRun>();
+    run->keptPrefix = shape.prefix;
+    run->bodyStart = shape.bodyStart;
+    run->bodyEnd = shape.bodyEnd;
+    std::vector<int16_t> code(shape.bodyEnd + 3, 0x5555);
+    std::vector<bool> kept(code.size(), false);
+    int held = 0;
+    auto keep = [&](int at) {
+      code[at] = static_cast<int16_t>(100 + at);
+      run->words[held++] = code[at];
+      kept[at] = true;
+    };
+    for (int at = 0; at < shape.prefix; ++at) keep(at);
+    for (int at = shape.bodyStart; at < shape.bodyEnd; ++at) keep(at);
+    const int16_t* const site = code.data();
+    const int16_t* const end = code.data() + code.size();
+    ASSERT_TRUE(SameWords<true>(*run, site, end)) << shape.bodyEnd;
+    for (size_t at = 0; at < code.size(); ++at) {
+      code[at] += 1;
+      EXPECT_EQ(SameWords<true>(*run, site, end), !kept[at]) << "word " << at << " of " << shape.bodyEnd;
+      code[at] -= 1;
+    }
+  }
+}
+
 // A function's decoding takes a slot of the pair its header picks: an
 // empty one, else the one found longer ago, never one that the present run
 // of the executor found (its steps may be running, or held for a function

@@ -98,9 +98,11 @@ void AddEdgeFunctions(TestEngine& engine) {
     engine.addFunctionSource(name, ChainOfLocals(name, count));
   }
   engine.addLibrarySource("lx", "function r = lxcall(x)\n  r = sc(x) + 1;\nfunction h = lxhandle()\n  h = @(x) sc(x) * 2;\n"
+                                "function r = lxloop(n)\n  v = [1 2];\n  r = 0;\n  for k = 1:n\n    w = v;\n"
+                                "    r = r + sc(k);\n  end\n"
                                 "private\nfunction y = sc(x)\n  y = x * 100;\n");
   engine.addLibrarySource("ly", "function y = sc(x)\n  y = x * 7;\nfunction r = lycall(x)\n  r = sc(x) + callsh(x);\n"
-                                "function h = lyhandle()\n  h = @(x) sc(x) + 1;\n");
+                                "function h = lyhandle()\n  h = @(x) sc(x) + 1;\nfunction y = lyonly(x)\n  y = x * 3;\n");
 }
 
 // Steps of one session, separated by form feeds; `between` runs before
@@ -288,6 +290,57 @@ TEST(ScalarCallEdges, SourcesChangedBetweenCalls) {
       {"y = inc(1)\fclear -f\ny = inc(1)\fs = 0; for k = 1:3, s = s + inc(k); end, s", &ChangeIncToNonScalar},
       {"y = callsh(3)\fclear -f\ny = callsh(3)\fy = callsh(1)", &ChangeSc},
       {"for k = 1:3, y = inc(k); disp(y); if k == 2, clear -f; end, end", &ChangeInc},
+  };
+  ExpectSameBothWays(table);
+}
+
+// More scalar functions than the names whose resolutions a thread keeps
+// for calls made by the instruction loop: some must share a place.
+constexpr int kManyFunctions = 80;
+void AddManyFunctions(TestEngine& engine) {
+  for (int k = 1; k <= kManyFunctions; ++k) {
+    const std::string name = "many" + std::to_string(k);
+    engine.addFunctionSource(name, "function y = " + name + "(x)\n  y = x + " + std::to_string(k) + ";\n");
+  }
+}
+
+// A loop of the instruction loop (the matrix copy keeps it from being
+// replayed) calling each of them in turn.
+std::string CallsOfManyFunctions() {
+  std::string text = "v = [1 2]; s = 0; for i = 1:3, w = v;";
+  for (int k = 1; k <= kManyFunctions; ++k) text += " s = s * 0.5 + many" + std::to_string(k) + "(i);";
+  return text + " end, s";
+}
+
+// A call made again by the instruction loop takes what the last one of the
+// name resolved to, while the name, the library it is called from and the
+// code it resolved to are as they were.
+TEST(ScalarCallEdges, CallsMadeAgainByTheInstructionLoop) {
+  static const std::string many = CallsOfManyFunctions();
+  const Steps table[] = {
+      {many.c_str(), nullptr, &AddManyFunctions},
+      // The same name called from a library's loop and from the root's.
+      {"use lx\nv = [1 2]; s = 0; for k = 1:3, w = v; s = s + sc(k) + lxloop(2) + sc(k); end, s"},
+      // A name that resolves to another function once one of its name is
+      // defined where the call looks first.
+      {"use ly\nv = [1 2]; s = 0; for k = 1:3, w = v; s = s + lyonly(k); end, s\f"
+       "function y = lyonly(x)\ny = x + 1000;\nendfunction\ns = 0; for k = 1:3, w = v; s = s + lyonly(k); end, s"},
+      // Redefined, and cleared, between two runs of the same loop.
+      {"function y = fresh(x)\ny = x + 1;\nendfunction\nv = [1 2]; for k = 1:3, w = v; y = fresh(k); end, y\f"
+       "function y = fresh(x)\ny = x * 2;\nendfunction\nfor k = 1:3, w = v; y = fresh(k); end, y\f"
+       "function y = fresh(x)\ny = [x x];\nendfunction\nfor k = 1:3, w = v; y = fresh(k); end, y\f"
+       "function y = fresh(x)\ny = x - 1;\nendfunction\nfor k = 1:3, w = v; y = fresh(k); end, y\f"
+       "clear fresh\nfor k = 1:3, w = v; y = fresh(k); end, y"},
+      {"v = [1 2]; for k = 1:3, w = v; y = inc(k); end, y\fclear -f\nfor k = 1:3, w = v; y = inc(k); end, y",
+       &ChangeInc},
+      {"v = [1 2]; for k = 1:3, w = v; y = inc(k); end, y\fclear -f\nfor k = 1:3, w = v; y = inc(k); end, y",
+       &ChangeIncToNonScalar},
+      {"v = [1 2]; for k = 1:3, w = v; y = sc(k); end, y\fclear -f\nfor k = 1:3, w = v; y = sc(k); end, y",
+       &ChangeSc},
+      // Each call of a recursion from the loop, and the area growing
+      // between calls (the code moves with it).
+      {"v = [1 2]; s = 0; for k = 1:6, w = v; s = s + fib(k) + deep(k * 100); end, s"},
+      {"v = [1 2]; s = 0; c = {}; for k = 1:400, w = v; s = s + inc(k); c{k} = zeros(1, 2000); end, s"},
   };
   ExpectSameBothWays(table);
 }
