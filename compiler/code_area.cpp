@@ -7,7 +7,7 @@
 
 #include "base/strings.h"
 #include "compiler/compiler.h"
-#include "compiler/frames_walk.h"
+#include "engine/frames/code_positions.h"
 #include "engine/code/code_layout.h"
 #include "engine/context.h"
 #include "engine/code/identifiers.h"

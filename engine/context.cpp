@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "engine/code/code_layout.h"
+#include "engine/frames/code_positions.h"
 #include "engine/frames/frame_slots.h"
 #include "engine/frames/frames.h"
 #include "engine/values/heap.h"
@@ -360,8 +361,12 @@ void AttachMainAreas(InterpContext* ctx, int64_t newSize, int mode) {
   // Every area starts at or after its old place, so moving them from the last
   // one to the first never overwrites what is still to be moved.
   const int identifierBytes = -ctx->identifierFill;
+  // A longer function table moves all code after it, and with it every
+  // position that something executing holds; a cooperative task's saved
+  // positions are not found, so that with tasks the table keeps its length.
   const int oldCapacity = ctx->functionCapacity;
-  const int newCapacity = std::max(static_cast<int>(s.code / 256), oldCapacity);
+  const int newCapacity =
+      CodePositionsAreWalked(ctx) ? std::max(static_cast<int>(s.code / 256), oldCapacity) : oldCapacity;
   const int codeShift = kEntryCodeUnits * (newCapacity - oldCapacity);
   uint16_t* newCode = reinterpret_cast<uint16_t*>(base + code);
   std::memmove(reinterpret_cast<char*>(newCode + s.code) - identifierBytes,
@@ -382,6 +387,12 @@ void AttachMainAreas(InterpContext* ctx, int64_t newSize, int mode) {
   std::memmove(base + type, TypeStack(ctx), 4 * size_t(ctx->typeTop));
   ctx->typeStack = type;
   ctx->typeCapacity = static_cast<int32_t>(s.type);
+  if (codeShift != 0) {
+    ShiftCodePositions(ctx, codeShift);
+    // What is kept of the code by place (a frame kept for calls, a call
+    // resolved) is found anew.
+    NoteNamesChanged(ctx);
+  }
 
   // The free cells that end the heap are not copied: they join the new room,
   // whose pages the system has not handed over yet.

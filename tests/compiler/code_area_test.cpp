@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "compiler/frames_walk.h"
+#include "engine/frames/code_positions.h"
 #include "engine/code/code_layout.h"
 #include "engine/frames/frames.h"
 #include "compiler_test_support.h"

@@ -173,6 +173,29 @@ TEST(OxeFiles, ALargeLibraryIsReadAfterTheBlockGrows) {
   EXPECT_EQ(outcome.out, "         2\n");
 }
 
+TEST(OxeFiles, AFunctionGoesOnWhereItWasWhenTheCodeItCallsMovesTheCodeArea) {
+  // Forty function files read while `chain` runs, inside its try block:
+  // where the block is small (the stress run), the code area grows under
+  // it and its function table with it, which moves all code. Its position,
+  // its return position, its try handler's and the names of its locals
+  // move along: it returns, catches and reports where it was.
+  FilesDirectory dir;
+  std::string chain = "function r = chain(n, fail)\n  r = 0;\n  try\n";
+  for (int i = 1; i <= 40; ++i) {
+    const std::string f = "f" + std::to_string(i);
+    dir.Write(f + ".oxe", "function r = " + f + "(x)\n  r = x + " + std::to_string(i) +
+                              ";\n  y = [r r r];\n  r = r + numel(y) - 3;\n");
+    chain += "    r = r + " + f + "(n);\n";
+  }
+  chain += "    error('late %d', r);\n  catch\n    if fail, error('caught %d', r); end\n    r = -r;\n  end\n";
+  dir.Write("chain.oxe", chain);
+  dir.Write("main.oxe", "for k = 1:2, disp(chain(1, false)); end\nchain(2, true)");
+  const Outcome outcome = dir.Run({dir.MainPath()}, false);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.out, "      -860\n      -860\n");
+  EXPECT_NE(outcome.err.find("caught 900 (chain;46)"), std::string::npos) << outcome.err;
+}
+
 TEST(OxeFiles, AMainTextOfTwentyThousandLinesCompiles) {
   // The whole main text is one command line, compiled at once: the runner
   // sizes its first block from the text.
