@@ -33,4 +33,12 @@ int GetIdentifierText(InterpContext* ctx, int id, const char** text, int* length
 // Id of the entry n places above the most recent one; 0 when there is none.
 int GetNthIdentifier(InterpContext* ctx, int n);
 
+// The place among 2^bits that identifier `id` picks in a small table kept by
+// name: identifiers are offsets of names of every length in one table, so
+// their bits are mixed (Fibonacci hashing) before the top ones pick it.
+inline uint32_t IdentifierPlace(int id, int bits) {
+  constexpr uint32_t kGoldenRatio32 = 0x9E3779B9u;
+  return (static_cast<uint32_t>(id) * kGoldenRatio32) >> (32 - bits);
+}
+
 }  // namespace oxe

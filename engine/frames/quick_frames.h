@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/code/identifiers.h"
 #include "engine/context.h"
 #include "engine/frames/frame_records.h"
 #include "engine/frames/frame_slots.h"
@@ -58,12 +59,9 @@ extern constinit thread_local KeptFrames keptFrames;
          uint64_t{static_cast<uint16_t>(nargout)} << 48;
 }
 
-// The frame kept for calls of name identifier `nameId`. Identifiers are
-// offsets of names of every length in one table: their bits are mixed
-// (Fibonacci hashing) before a few of them pick the place.
+// The frame kept for calls of name identifier `nameId`.
 [[gnu::always_inline]] inline EnteredFrameTemplate& KeptFrameOf(int nameId) {
-  constexpr uint32_t kGoldenRatio32 = 0x9E3779B9u;
-  return keptFrames.of[(static_cast<uint32_t>(nameId) * kGoldenRatio32) >> (32 - kKeptFrameBits)];
+  return keptFrames.of[IdentifierPlace(nameId, kKeptFrameBits)];
 }
 
 // Whether the type stack has room for the template's frame at type-stack

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/code/identifiers.h"
 #include "engine/context.h"
 
 namespace oxe {
@@ -412,13 +413,8 @@ struct ScalarTier {
   ScalarRun& LoopSlot(const int16_t* site) {
     return slots[(reinterpret_cast<uintptr_t>(site) >> 1) & (kLoopSlots - 1)];
   }
-  // The place of calls of name identifier `nameId`. Identifiers are
-  // offsets into one table of names of every length: their bits are mixed
-  // (Fibonacci hashing) before a few of them pick the place.
-  ResolvedCall& KeptCallOf(int nameId) {
-    constexpr uint32_t kGoldenRatio32 = 0x9E3779B9u;
-    return keptCalls[(static_cast<uint32_t>(nameId) * kGoldenRatio32) >> (32 - kKeptCallBits)];
-  }
+  // The place of calls of name identifier `nameId`.
+  ResolvedCall& KeptCallOf(int nameId) { return keptCalls[IdentifierPlace(nameId, kKeptCallBits)]; }
   // A function's decoding takes either of a pair of slots, so that two
   // functions whose headers pick the same pair can both stay decoded.
   ScalarRun* FunctionPair(const int16_t* header) {
