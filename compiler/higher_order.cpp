@@ -134,7 +134,7 @@ int CheckScalarResult(InterpContext* ctx, int depth, int32_t wanted, int sizeSta
   if (FastPathsEnabled()) {
     const ValueEntry* const entry = EntryAtDepth(ctx, depth);
     if (IsRealScalarRecord(entry)) return wanted == 0 || wanted == ELEM_DOUBLE ? kOk : kWrongTypeBuiltin;
-    if (IsLogicalScalarValue(&entry->flags, PayloadAtDepth(ctx, depth)))
+    if (IsLogicalScalarValue(entry, PayloadAtDepth(ctx, depth)))
       return wanted == 0 || wanted == kLogicalClass ? kOk : kWrongTypeBuiltin;
   }
   ArrayView v;
@@ -147,9 +147,7 @@ int CheckScalarResult(InterpContext* ctx, int depth, int32_t wanted, int sizeSta
 // Whether the list record at `record` holds a logical scalar laid out as
 // the pushes lay it out (its byte after its typed header).
 bool IsLogicalScalarRecord(const unsigned char* record) {
-  int32_t words[3];
-  std::memcpy(words, record, sizeof words);
-  return IsLogicalScalarValue(words, record + 8 * kElementHeaderUnits);
+  return IsLogicalScalarValue(record, record + 8 * kElementHeaderUnits);
 }
 
 // PushGathered's common case: every result a real double scalar, so that

@@ -229,6 +229,16 @@ bool PushReal(InterpContext* ctx, double x) {
   return true;
 }
 
+// The entry of the real matrix of `count` elements, `columns` to a row,
+// whose units were just written on top of the data stack (the room was
+// asked before they were).
+void EndRealPush(InterpContext* ctx, int64_t count, int64_t columns) {
+  ctx->dataUsed += static_cast<int32_t>(count);
+  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
+  *entry = {VAL_REAL, static_cast<int32_t>(count), static_cast<int32_t>(columns)};
+  ctx->typeTop += kEntryWords;
+}
+
 // v(lo:hi) from a real matrix, lo and hi whole numbers within it and lo at
 // most hi (the colon's range, then ReadIndexedThroughReference's selection
 // of one subscript): the elements lo to hi, which lie one after another,
@@ -241,10 +251,7 @@ bool PushRealRange(InterpContext* ctx, const Held& held, const Subscripts& s) {
   const int64_t first = int64_t(lo) - 1, count = int64_t(hi) - first;
   if (int64_t{ctx->dataUsed} + count >= ctx->dataCapacity) return false;
   std::memcpy(DataStack(ctx) + ctx->dataUsed, held.payload + 8 * first, 8 * size_t(count));
-  ctx->dataUsed += static_cast<int32_t>(count);
-  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
-  *entry = {VAL_REAL, static_cast<int32_t>(count), r.aux == 1 ? 1 : static_cast<int32_t>(count)};
-  ctx->typeTop += kEntryWords;
+  EndRealPush(ctx, count, r.aux == 1 ? 1 : count);
   return true;
 }
 
@@ -272,10 +279,7 @@ bool PushRealRowOrColumn(InterpContext* ctx, const Held& held, double k, bool ro
   } else {
     for (int64_t i = 0; i < rows; ++i) std::memcpy(to + i, from + i * columns + line, 8);
   }
-  ctx->dataUsed += static_cast<int32_t>(count);
-  auto* entry = reinterpret_cast<ValueEntry*>(TypeStack(ctx) + ctx->typeTop);
-  *entry = {VAL_REAL, static_cast<int32_t>(count), row ? static_cast<int32_t>(count) : 1};
-  ctx->typeTop += kEntryWords;
+  EndRealPush(ctx, count, row ? count : 1);
   return true;
 }
 

@@ -146,8 +146,10 @@ static_assert(sizeof kLogicalScalarHeader == 8 * TypedHeaderUnits(2));
 // Whether the value whose words {flags, size, aux} are at `words` (a stack
 // entry, or a record's first words) and whose payload begins at `payload`
 // is a logical 1-by-1 value laid out so.
-inline bool IsLogicalScalarValue(const int32_t* words, const void* payload) {
-  return words[0] == VAL_BLOB && words[1] == kLogicalScalarUnits && words[2] == BLOB_LOGICAL &&
+inline bool IsLogicalScalarValue(const void* words, const void* payload) {
+  int32_t w[3];
+  std::memcpy(w, words, sizeof w);
+  return w[0] == VAL_BLOB && w[1] == kLogicalScalarUnits && w[2] == BLOB_LOGICAL &&
          std::memcmp(payload, kLogicalScalarHeader, sizeof kLogicalScalarHeader) == 0;
 }
 // Its byte.

@@ -109,14 +109,11 @@ template <bool kStorable>
   const int32_t block = *word;
   if (block <= 0 || block >= ctx->heapCells) return nullptr;
   uint64_t* const cells = HeapBase(ctx) + block;
-  int32_t record[3];
-  std::memcpy(record, cells, sizeof record);
-  if (record[0] != VAL_BLOB || record[1] != kLogicalScalarUnits || record[2] != BLOB_LOGICAL) return nullptr;
-  if (int64_t{HeapHeaderAt(ctx, block - 1) & kHeapSizeMask} < kVariableRecordCells + kLogicalScalarUnits)
+  // (The block's size first: the layout's header is read in it.)
+  if (int64_t{HeapHeaderAt(ctx, block - 1) & kHeapSizeMask} < kVariableRecordCells + kLogicalScalarUnits ||
+      !IsLogicalScalarValue(cells, cells + kVariableRecordCells))
     return nullptr;
-  if (std::memcmp(cells + kVariableRecordCells, kLogicalScalarHeader, sizeof kLogicalScalarHeader) != 0)
-    return nullptr;
-  return reinterpret_cast<uint8_t*>(cells + kVariableRecordCells + 2);
+  return reinterpret_cast<uint8_t*>(cells + kVariableRecordCells + TypedHeaderUnits(2));
 }
 
 // The value of the variable whose slot word is `word` (VariableWordOf; null

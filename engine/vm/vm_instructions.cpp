@@ -582,8 +582,7 @@ bool ArithmeticOfRealArrays(InterpContext* ctx, uint8_t path, uint32_t opcode) {
 // begins at `payload`, laid out as the pushes lay it out; -1 for any other
 // value.
 int LogicalScalarByte(const ValueEntry& entry, const uint64_t* payload) {
-  const int32_t words[3] = {entry.flags, entry.size, entry.aux};
-  return IsLogicalScalarValue(words, payload) ? LogicalScalarByteAt(payload) : -1;
+  return IsLogicalScalarValue(&entry, payload) ? LogicalScalarByteAt(payload) : -1;
 }
 
 // The operator on a real scalar and a logical scalar, either way round (a
