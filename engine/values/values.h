@@ -146,11 +146,14 @@ static_assert(sizeof kLogicalScalarHeader == 8 * TypedHeaderUnits(2));
 // Whether the value whose words {flags, size, aux} are at `words` (a stack
 // entry, or a record's first words) and whose payload begins at `payload`
 // is a logical 1-by-1 value laid out so.
+// (Read as one 64-bit and one 32-bit word, the layouts being little-endian.)
 inline bool IsLogicalScalarValue(const void* words, const void* payload) {
-  int32_t w[3];
-  std::memcpy(w, words, sizeof w);
-  return w[0] == VAL_BLOB && w[1] == kLogicalScalarUnits && w[2] == BLOB_LOGICAL &&
-         std::memcmp(payload, kLogicalScalarHeader, sizeof kLogicalScalarHeader) == 0;
+  uint64_t flagsAndSize;
+  int32_t aux;
+  std::memcpy(&flagsAndSize, words, sizeof flagsAndSize);
+  std::memcpy(&aux, static_cast<const char*>(words) + sizeof flagsAndSize, sizeof aux);
+  return flagsAndSize == (uint64_t{kLogicalScalarUnits} << 32 | static_cast<uint32_t>(VAL_BLOB)) &&
+         aux == BLOB_LOGICAL && std::memcmp(payload, kLogicalScalarHeader, sizeof kLogicalScalarHeader) == 0;
 }
 // Its byte.
 inline uint8_t LogicalScalarByteAt(const void* payload) {
