@@ -252,7 +252,9 @@ int Run(RunState& run) {
   SitesSeen noJoins;
   // References found to begin no indexing done in one step (a subscript
   // computed): the step is not tried there again while the names stand.
+  // Until one is found, no indexing looks for its place among them.
   SitesSeen noIndexedSteps;
+  bool someNoIndexedStep = false;
   // The join the loads and references found to run as one step (join).
   ConcatenationPlan joined;
   int status = kOk;
@@ -826,7 +828,7 @@ int Run(RunState& run) {
     }
     // (The commonest read above looks at a place noted below no longer than
     // at the note.)
-    if (noIndexedSteps.seen(ip - 1, ctx)) goto general;
+    if (someNoIndexedStep && noIndexedSteps.seen(ip - 1, ctx)) goto general;
     // v.f = [v.f t] on a field of the structure v holds, as one step (its
     // reference is followed by the field and its resolution). A field read
     // found to begin no such statement is not read as one again.
@@ -840,7 +842,10 @@ int Run(RunState& run) {
     const IndexedStepResult done =
         RunIndexedStep(ctx, variables(), ip - 1, end, valuesStart, skipLimit - pollCount + 1);
     if (done.words == 0) {
-      if (done.noForm) noIndexedSteps.note(ip - 1, ctx);
+      if (done.noForm) {
+        noIndexedSteps.note(ip - 1, ctx);
+        someNoIndexedStep = true;
+      }
       goto general;
     }
     ip += done.words - 1;
