@@ -59,9 +59,13 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
                             int pollCount, int skipLimit);
 
 // What a call by name of `nameId` with `nin` arguments from the current
-// frame resolves to now: a scalar function that can take them, anything
-// else, or nothing known yet (the name is not remembered as resolved).
+// frame resolves to now: a scalar function that can take them (real
+// matrices as the arguments whose bits `matrices` has, which it reads
+// elements of, numbers as the others), anything else, or nothing known yet
+// (the name is not remembered as resolved). `takes`, when given, receives
+// the arguments a scalar function found there takes as matrices.
 enum class ScalarCallee : uint8_t { kUnknown, kScalar, kOther };
-ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin);
+ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin, uint32_t matrices = 0,
+                          uint32_t* takes = nullptr);
 
 }  // namespace oxe

@@ -162,6 +162,13 @@ void ScalarDecoder::DecodeFunction() {
   // each record it calls: its operators' records are not taken as
   // operators.
   if ((flags & kFlagSandboxed) && at_.operatorCalls > 0) return;
+  // A local read by element is an input, read only so: no output, never
+  // loaded or stored as a number.
+  uint64_t inputLocals = 0;
+  for (int i = 0; i < inputs; ++i) inputLocals |= uint64_t{1} << run_->inputSlots[i];
+  const uint64_t outputLocals = outputs >= 64 ? ~uint64_t{0} : (uint64_t{1} << outputs) - 1;
+  if ((elementLocals_ & (numberLocals_ | outputLocals | ~inputLocals)) != 0) return;
+  run_->matrixInputs = elementLocals_;
   run_->usable = true;
   run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);
   KeepWords(kCodeHeaderWords + inputs, std::min(first, at_.words - 4), at_.words);
@@ -174,6 +181,7 @@ void ScalarDecoder::DecodeFunction() {
   for (int k = 0; k < at_.steps; ++k) {
     ScalarStep& step = run_->steps[k];
     for (uint8_t* value : {&step.target, &step.left, &step.right}) {
+      if (value == &step.right && step.kind == kStepBodyElement && *value == kNoSubscript) continue;
       if (*value >= kConstantMark)
         *value = static_cast<uint8_t>(*value - kConstantMark + locals + kBodyMaxRegisters);
       else if (*value >= kRegisterMark)

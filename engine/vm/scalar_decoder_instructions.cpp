@@ -222,6 +222,7 @@ bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode,
       if (function_) {
         if (!Local(p[1])) return false;
         reads_ |= uint64_t{1} << p[1];
+        numberLocals_ |= uint64_t{1} << p[1];
         if (!Push(p[1])) return false;
         // A flag's value goes where a comparison's answer goes.
         if ((logicalLocals_ >> p[1]) & 1) logicals_ |= uint32_t{1} << (depth_ - 1);
@@ -246,6 +247,17 @@ bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode,
           if (!Resumable(step)) return false;
           weight_ += 2 + (question.literalCounted ? 1 : 0);  // the load, k's push, the builtin
           break;
+        }
+        // A real matrix given to the call that follows (f(v), f(v, k)),
+        // which a scalar function may read elements of where it lies.
+        if (shaped == Shaped::kMatrix && LoadsCallArgument(p, room)) {
+          const int container = Container(p[1], 0);
+          if (container >= 0) {
+            if (!Push(kMatrixArgument | container)) return false;
+            weight_ += 1;
+            emits = false;
+            break;
+          }
         }
         const int variable = Variable(p[1], false);
         if (variable < 0 || !Push(kFirstVariableValue + variable)) return false;
@@ -291,6 +303,7 @@ bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode,
       if (function_) {
         if (!Local(p[1]) || (logical && p[1] < outputs_)) return false;
         if (logical) logicalLocals_ |= uint64_t{1} << p[1];
+        numberLocals_ |= uint64_t{1} << p[1];
         step.target = static_cast<uint8_t>(p[1]);
       } else {
         const int variable = Variable(p[1], true);
@@ -319,8 +332,12 @@ bool ScalarDecoder::DecodeElements(const int16_t* p, int64_t room, uint32_t opco
     case OP_PUSH_REFERENCE:
     case OP_PUSH_TARGET_REFERENCE:
       // The start of an element's or a field's read or assignment; what
-      // ends it makes the step.
-      if (function_ || room < 2 || depth_ >= kRunMaxRegisters) return false;
+      // ends it makes the step. A function reads elements of its own
+      // locals only, with few values pending (a reference takes four
+      // units on the stacks, which a function's level leaves room for).
+      if (function_ && (opcode != OP_PUSH_REFERENCE || room < 2 || !Local(p[1]) || depth_ > kFunctionValuesBelowReference))
+        return false;
+      if (room < 2 || depth_ >= kRunMaxRegisters) return false;
       length = 2;
       refVariable_[depth_] = p[1];
       refTarget_[depth_] = opcode == OP_PUSH_TARGET_REFERENCE;
@@ -358,7 +375,8 @@ bool ScalarDecoder::DecodeElements(const int16_t* p, int64_t room, uint32_t opco
     case OP_ASSIGN_INDEXED_REFERENCE: {
       const bool read = opcode == OP_READ_INDEXED_REFERENCE;
       length = read ? 4 : 3;
-      if (function_ || room < length || p[2] != 0 || (read && p[3] != 1)) return false;
+      if (function_) return read && DecodeBodyElement(p, room, step, length);
+      if (room < length || p[2] != 0 || (read && p[3] != 1)) return false;
       const int n = p[1];
       if (n < 1 || n > 2 || depth_ < n + (read ? 1 : 2)) return false;
       const int mark = depth_ - n - 1;
@@ -472,6 +490,61 @@ bool ScalarDecoder::DecodeElements(const int16_t* p, int64_t room, uint32_t opco
 
 // A call by name: a function's call of a scalar function, or a loop's call
 // of what resolves now to a scalar function, for its outputs.
+// `v(i)` or `v(i, j)` of a function's local v: an element of the matrix
+// the call gives that input, read where it lies.
+bool ScalarDecoder::DecodeBodyElement(const int16_t* p, int64_t room, ScalarStep& step, int length) {
+  if (room < length || p[2] != 0 || p[3] != 1) return false;
+  const int n = p[1];
+  if (n < 1 || n > 2 || depth_ < n + 1) return false;
+  const int mark = depth_ - n - 1;
+  if (!IsReference(mark)) return false;
+  for (int k = mark + 1; k < depth_; ++k)
+    if (IsMark(k)) return false;
+  const int local = refVariable_[mark];
+  step.kind = kStepBodyElement;
+  step.container = static_cast<uint8_t>(local);
+  step.left = stack_[mark + 1];
+  step.right = n == 2 ? stack_[mark + 2] : kNoSubscript;
+  depth_ = mark;
+  if (!Push(RegisterValue(mark))) return false;
+  step.target = stack_[mark];
+  reads_ |= uint64_t{1} << local;
+  elementLocals_ |= uint64_t{1} << local;
+  weight_ += 1;
+  return true;
+}
+
+// Whether the load at `p` is an argument of the call that follows, past
+// the loads and literals of the arguments after it, that the scalar
+// function the call resolves to now reads elements of, or whose name is
+// not resolved yet (the first replay finds out). Any other load of a
+// matrix is left as it was: the run is refused for it.
+bool ScalarDecoder::LoadsCallArgument(const int16_t* p, int64_t room) const {
+  int64_t at = 2;
+  int after = 0;
+  for (;;) {
+    if (at >= room) return false;
+    const uint32_t next = Unsigned(p[at]);
+    if (next == OP_CALL_BY_NAME) {
+      if (room - at < 4 || ctx_ == nullptr) return false;
+      const int nin = p[at + 2];
+      if (nin <= after || nin > 3) return false;
+      uint32_t takes = 0;
+      return CalleeOfCall(ctx_, p[at + 1], nin, 0, &takes) == ScalarCallee::kUnknown ||
+             ((takes >> (nin - 1 - after)) & 1) != 0;
+    }
+    double x = 0;
+    int length = 0;
+    if (next == OP_LOAD) {
+      length = 2;
+    } else if (!ReadLiteralPush(p + at, room - at, &x, &length)) {
+      return false;
+    }
+    at += length;
+    ++after;
+  }
+}
+
 bool ScalarDecoder::DecodeCall(const int16_t* p, int64_t room, ScalarStep& step, int& length, int& moreOutputs) {
   if (room < 4) return false;
   if (function_) {
@@ -484,7 +557,7 @@ bool ScalarDecoder::DecodeCall(const int16_t* p, int64_t room, ScalarStep& step,
     // The arguments move to the registers they stand at.
     const int base = depth_ - nin;
     for (int k = 0; k < nin; ++k) {
-      if (!MoveToRegister(base + k)) return false;
+      if (IsReference(base + k) || !MoveToRegister(base + k)) return false;
     }
     depth_ = base;
     step.left = RegisterValue(base);
@@ -502,10 +575,19 @@ bool ScalarDecoder::DecodeCall(const int16_t* p, int64_t room, ScalarStep& step,
   const int outputs = p[3];
   if (ctx_ == nullptr || outputs < 1) return false;
   const int n = p[2];
-  if (n < 0 || n > 3 || n > depth_ || CalleeOfCall(ctx_, p[1], n) == ScalarCallee::kOther) return false;
-  for (int k = 0; k < depth_; ++k)
-    if (IsMark(k)) return false;
+  if (n < 0 || n > 3 || n > depth_) return false;
   const int below = depth_ - n;
+  // Matrices among the arguments go to inputs the callee reads elements of.
+  uint32_t matrices = 0;
+  for (int k = 0; k < depth_; ++k) {
+    if (k >= below && IsMatrixArgument(k)) {
+      matrices |= 1u << (k - below);
+      continue;
+    }
+    if (IsMark(k)) return false;
+  }
+  if (CalleeOfCall(ctx_, p[1], n, matrices) == ScalarCallee::kOther) return false;
+  step.jumpWhenTrue = matrices != 0;
   length = 4;
   step.kind = outputs > 1 ? kStepScalarCallOutputs : kStepScalarCall;
   at_.calls = true;

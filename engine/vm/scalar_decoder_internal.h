@@ -90,6 +90,11 @@ class ScalarDecoder {
   bool DecodeElements(const int16_t* p, int64_t room, uint32_t opcode, ScalarStep& step, int& length,
                       bool& emits);
   bool DecodeCall(const int16_t* p, int64_t room, ScalarStep& step, int& length, int& moreOutputs);
+  bool DecodeBodyElement(const int16_t* p, int64_t room, ScalarStep& step, int length);
+  // A function's reference comes with at most this many values pending
+  // below it: with its four units and its two subscripts they fit in the
+  // room a level leaves for its registers.
+  static constexpr int kFunctionValuesBelowReference = 2;
 
   // Whether a family of the default decoding takes the instruction as its
   // own, and then whether it decoded it.
@@ -139,7 +144,16 @@ class ScalarDecoder {
   // A reference pending below its subscripts; a mark is that or a value
   // boxed as a cell of one, which only an element's assignment takes.
   bool IsReference(int k) const { return k >= 0 && k < depth_ && stack_[k] == kReferenceMark; }
-  bool IsMark(int k) const { return IsReference(k) || (k >= 0 && k == boxedAt_) || IsLogical(k); }
+  bool IsMark(int k) const {
+    return IsReference(k) || (k >= 0 && k == boxedAt_) || IsLogical(k) || IsMatrixArgument(k);
+  }
+  // A loop's variable holding a real matrix, pending as the argument of
+  // the call it was loaded for (kMatrixArgument and its container): only
+  // that call takes it.
+  bool IsMatrixArgument(int k) const {
+    return !function_ && k >= 0 && k < depth_ && stack_[k] != kReferenceMark && (stack_[k] & kMatrixArgument) != 0;
+  }
+  bool LoadsCallArgument(const int16_t* p, int64_t room) const;
   // A comparison's answer pending as a logical (or a logical variable's
   // value), which `&`, `|`, `~`, a conditional jump and a store into a
   // logical variable take as it is, and arithmetic as the number 0 or 1.
@@ -152,7 +166,7 @@ class ScalarDecoder {
 
   // Whether arithmetic may take the value at depth k: a number, or a
   // logical (with a number, see the arithmetic's step).
-  bool TakesAsNumber(int k) const { return k >= 0 && !IsReference(k) && k != boxedAt_; }
+  bool TakesAsNumber(int k) const { return k >= 0 && !IsReference(k) && k != boxedAt_ && !IsMatrixArgument(k); }
 
   int Container(int16_t index, int32_t field);
   int ShapeContainer(int16_t index);
@@ -231,6 +245,12 @@ class ScalarDecoder {
   // leaves to the instructions what a number would have run.
   int outputs_ = 0;
   uint64_t logicalLocals_ = 0;
+  // The locals read by element (`v(i)`) and those loaded or stored as
+  // numbers: a function whose inputs are read only by element takes
+  // matrices there (neither set is taken back with a statement the tier
+  // cannot run: at worst a function is no scalar function).
+  uint64_t elementLocals_ = 0;
+  uint64_t numberLocals_ = 0;
   StraightRun straight_;
   bool returned_ = false;
 };

@@ -67,6 +67,34 @@ inline constexpr uint16_t kAbandonsBeforeFrames = 64;
          (step.container == 0 || StandsForBuiltin(realScalarPredicates.logicalNot));
 }
 
+// The arguments of a loop's call step that are matrices (kMatrixArgument),
+// one bit each.
+uint32_t MatrixArgumentsOf(const ScalarStep& call) {
+  const uint8_t given[3] = {call.left, call.right, call.source};
+  uint32_t matrices = 0;
+  for (int k = 0; k < call.container; ++k)
+    if ((given[k] & kMatrixArgument) != 0) matrices |= 1u << k;
+  return matrices;
+}
+
+// The data units past a scalar's one each that the matrices a loop's call
+// step gives take, when `callee` takes matrices where the step gives them
+// and numbers elsewhere; -1 otherwise. (`places` are the run's containers,
+// each a MatrixPlace first. Out of line: most calls give numbers only.)
+template <typename Place>
+[[gnu::noinline]] int64_t MatrixUnitsTaken(const ScalarRun& callee, const ScalarStep& call, const Place* places) {
+  const uint32_t matrices = MatrixArgumentsOf(call);
+  if (MatrixArgumentsOf(callee, call.container) != matrices) return -1;
+  const uint8_t given[3] = {call.left, call.right, call.source};
+  int64_t units = 0;
+  for (int k = 0; k < call.container; ++k) {
+    if ((given[k] & kMatrixArgument) == 0) continue;
+    const MatrixPlace& m = places[given[k] & ~kMatrixArgument];
+    units += m.rows * m.columns - 1;
+  }
+  return units;
+}
+
 enum class Entry : uint8_t { kLoop, kLoopWithCalls, kCall };
 
 // The one executor of the tier: a loop's body replayed (`kLoop`, or
@@ -113,9 +141,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // The elements and fields the run holds, where they lie; each variable's
   // own value (no link), a real matrix with elements or a structure whose
   // field is a real scalar.
-  struct Held {
-    unsigned char* data;
-    int64_t rows, columns;
+  // (A matrix's place is what a call step gives a callee's matrix input.)
+  struct Held : MatrixPlace {
     uint64_t* cell;       // the variable's cell (a matrix's record, which an append changes)
     int64_t spare;        // units the cell holds past its record
     const ScalarRun* function;  // a function value's scalar function
@@ -264,8 +291,9 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
         const VariableCode code = CodeOfVariable(ctx, frameWord, c.variable);
         if (!gScalarCallsEnabled || code.header == nullptr) return false;
         const ScalarRun* const function = FindFunction(ctx, cache, code.header, code.end);
-        if (function == nullptr) return false;
-        held[j] = {nullptr, 0, 0, nullptr, 0, function};
+        // (A call of a value gives its callee no matrix.)
+        if (function == nullptr || function->matrixInputs != 0) return false;
+        held[j] = {{nullptr, 0, 0}, nullptr, 0, function};
         continue;
       }
       unsigned char* payload = cell + 8 * kVariableRecordCells;
@@ -277,7 +305,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       }
       if (c.field == 0) {
         if (record.flags != VAL_REAL || record.aux <= 0) return false;
-        held[j] = {payload, record.size / record.aux, record.aux, reinterpret_cast<uint64_t*>(cell),
+        held[j] = {{payload, record.size / record.aux, record.aux}, reinterpret_cast<uint64_t*>(cell),
                    int64_t{blockCells} - kVariableRecordCells - record.size, nullptr};
         continue;
       }
@@ -290,7 +318,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
           break;
         }
       if (field == nullptr || !IsRealScalarRecord(field)) return false;
-      held[j] = {field + 8 * kElementHeaderUnits, 1, 1, nullptr, 0, nullptr};
+      held[j] = {{field + 8 * kElementHeaderUnits, 1, 1}, nullptr, 0, nullptr};
     }
     readVariables();
     if constexpr (kCalls) {
@@ -635,7 +663,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
       &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not,
       &&logical_constant, &&shape, &&read_element, &&value_test, &&binary_kernel_in_domain,
-      &&body_binary_kernel_in_domain, &&body_value_test};
+      &&body_binary_kernel_in_domain, &&body_value_test, &&body_element};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -644,7 +672,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -652,17 +680,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
   // numbers within the matrix, else -1.
   auto element = [&](const ScalarStep& at) -> int64_t {
-    const Held& h = held[at.container];
-    const double i = values[at.left];
-    if (at.right == kNoSubscript) {
-      if (!(i >= 1 && i <= double(h.rows * h.columns))) return -1;
-      const auto k = static_cast<int64_t>(i);
-      return double(k) == i ? k - 1 : -1;
-    }
-    const double j = values[at.right];
-    if (!(i >= 1 && i <= double(h.rows)) || !(j >= 1 && j <= double(h.columns))) return -1;
-    const auto a = static_cast<int64_t>(i), b = static_cast<int64_t>(j);
-    return double(a) == i && double(b) == j ? (a - 1) * h.columns + b - 1 : -1;
+    const bool two = at.right != kNoSubscript;
+    return ElementOf(held[at.container], values[at.left], two, two ? values[at.right] : 0.0);
   };
   // Steps count toward the poll in the order they stand; a jump forward
   // takes off what the steps it passes over count.
@@ -848,6 +867,20 @@ body_value_test : {
   v[step->target] = RealScalarTestOf(test.which, v[step->left]);
   OXE_NEXT_STEP();
 }
+body_element : {
+  if constexpr (!kFunctions) __builtin_unreachable();
+  // The input holds the address of the matrix's place (the call step's
+  // container), which nothing moves while the call runs; an input not
+  // given holds nothing to follow.
+  if (((set >> step->container) & 1) == 0) goto abandon;
+  const MatrixPlace* m;
+  std::memcpy(&m, &v[step->container], sizeof m);
+  const bool two = step->right != kNoSubscript;
+  const int64_t p = ElementOf(*m, v[step->left], two, two ? v[step->right] : 0.0);
+  if (p < 0) goto abandon;
+  std::memcpy(&v[step->target], m->data + 8 * p, sizeof(double));
+  OXE_NEXT_STEP();
+}
 read_element:
   if constexpr (!kLoop) __builtin_unreachable();
   if (!readElement(*step)) goto resume;
@@ -961,6 +994,10 @@ scalar_call:
     const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
     if (!setting.plainLines) goto resume;
     const int n = step->container;
+    // Real matrices given to inputs the callee reads elements of go as
+    // their places; the instructions would push their copies, `matrixUnits`
+    // past a scalar's one each.
+    int64_t matrixUnits = 0;
     // The instructions would have pushed the values pending below the
     // arguments too.
     const int pushed = step->comparison + n;
@@ -973,6 +1010,17 @@ scalar_call:
     const ScalarRun* callee = nullptr;
     if (gScalarCallsEnabled) {
       callee = Admit(ctx, cache, step->function, n, before, limit, &calleeOwner, &refusal, &resolved);
+      // A matrix given to an input the callee reads as a number, or a
+      // number to one whose elements it reads: the instructions make every
+      // such call.
+      if (callee != nullptr && (callee->matrixInputs != 0 || step->jumpWhenTrue)) [[unlikely]] {
+        matrixUnits = MatrixUnitsTaken(*callee, *step, held);
+        if (matrixUnits < 0) {
+          dropRun = true;
+          goto resume;
+        }
+        if (int64_t{ctx->dataUsed} + pushed + matrixUnits >= ctx->dataCapacity) callee = nullptr;
+      }
       // The instructions would push the arguments and make room for the results.
       if (callee != nullptr && !RoomForScalars(ctx, std::max(pushed, step->comparison + nargout))) callee = nullptr;
     }
@@ -982,11 +1030,12 @@ scalar_call:
       // resolved, before the loop's first call, is left to the instructions,
       // which resolve it.)
       if (refusal == ScalarCallResult::kNoScalarFunction ||
-          (refusal == ScalarCallResult::kNotTried && CalleeOfCall(ctx, step->function, n) == ScalarCallee::kOther))
+          (refusal == ScalarCallResult::kNotTried &&
+           CalleeOfCall(ctx, step->function, n, MatrixArgumentsOf(*step)) == ScalarCallee::kOther))
         dropRun = true;
       goto resume;
     }
-    const int64_t room = levelsWithRoom(pushed);
+    const int64_t room = levelsWithRoom(static_cast<int>(std::min<int64_t>(pushed + matrixUnits, INT32_MAX)));
     if (room < 1) goto resume;
     level = cache->levels;
     deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
@@ -994,7 +1043,22 @@ scalar_call:
     countLimit = limit;
     callStep = step;
     callStart = before;
-    const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
+    double arguments[3];
+    if (!step->jumpWhenTrue) {
+      arguments[0] = values[step->left];
+      arguments[1] = values[step->right];
+      arguments[2] = values[step->source];
+    } else {
+      const uint8_t given[3] = {step->left, step->right, step->source};
+      for (int k = 0; k < n; ++k) {
+        if ((given[k] & kMatrixArgument) == 0) {
+          arguments[k] = values[given[k]];
+          continue;
+        }
+        const MatrixPlace* const place = &held[given[k] & ~kMatrixArgument];
+        std::memcpy(&arguments[k], &place, sizeof place);
+      }
+    }
     set = enter(callee, calleeOwner, arguments, n, cache->values, nargout);
     v = cache->values;
     step = callee->steps;
@@ -1071,7 +1135,9 @@ body_call:
     if (!endRun(step) || !count(step->counted - 1)) goto abandon;
     int calleeOwner = 0;
     const ScalarRun* callee = Resolve(ctx, cache, step->function, level->owner, &calleeOwner, &resolved);
-    if (callee == nullptr || step->container > callee->inputCount || level == deepest) goto abandon;
+    // (A function's call passes numbers only.)
+    if (callee == nullptr || step->container > callee->inputCount || callee->matrixInputs != 0 || level == deepest)
+      goto abandon;
     double* const at = v + level->function->valueCount;
     if (at + callee->valueCount > valuesEnd || !count(1)) goto abandon;
     level->resume = step;
@@ -1407,6 +1473,9 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
   ScalarCallResult refusal;
   const ScalarRun* function = Admit<true>(ctx, cache, nameId, nin, pollCount, skipLimit, &owner, &refusal);
   if (function == nullptr) return {refusal};
+  // The instruction loop's call passes numbers only: a function reading
+  // elements of an input takes its frame here.
+  if (function->matrixInputs != 0) return {ScalarCallResult::kNoScalarFunction};
   // More outputs than the function has: the instructions raise the error.
   if (nout > function->outputCount) return kNotTried;
   const int32_t* const types = TypeStack(ctx);
@@ -1439,13 +1508,16 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
   return {end.result, end.pollCount};
 }
 
-ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin) {
+ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin, uint32_t matrices, uint32_t* takes) {
   if (!gScalarCallsEnabled || nin < 0 || nin > kBodyMaxArguments) return ScalarCallee::kOther;
   const int library = CallingLibrary(TypeStack(ctx), ctx->currentFrame);
   int owner = -1;
   ScalarTier* const cache = ThisThreadScalarTier();
   const ScalarRun* function = Resolve(ctx, cache, nameId, library, &owner);
-  if (function != nullptr) return nin <= function->inputCount ? ScalarCallee::kScalar : ScalarCallee::kOther;
+  if (function != nullptr && takes != nullptr && nin <= function->inputCount) *takes = MatrixArgumentsOf(*function, nin);
+  if (function != nullptr)
+    return nin <= function->inputCount && MatrixArgumentsOf(*function, nin) == matrices ? ScalarCallee::kScalar
+                                                                                        : ScalarCallee::kOther;
   return owner < 0 ? ScalarCallee::kUnknown : ScalarCallee::kOther;
 }
 

@@ -200,9 +200,19 @@ enum ScalarStepKind : uint8_t {
   // kStepValueTest in a function's body, whose call is abandoned where the
   // builtin's slot holds a stand-in.
   kStepBodyValueTest,
+  // `target` = element (`left`) or (`left`, `right`) of the real matrix
+  // that input local `container` was given (a MatrixPlace), when the
+  // subscripts are whole numbers within it; otherwise the call is
+  // abandoned.
+  kStepBodyElement,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
+// A loop's call step argument that is the real matrix of container
+// `value & ~kMatrixArgument`, given to an input the callee only reads
+// elements of, rather than a value.
+inline constexpr uint8_t kMatrixArgument = 0x80;
+static_assert(kRunValueCount < kMatrixArgument && kRunMaxContainers < kMatrixArgument);
 inline constexpr uint8_t kFirstCallOfStatement = 1;
 inline constexpr uint8_t kAfterCallInStatement = 2;
 
@@ -222,7 +232,7 @@ struct ScalarStep {
   uint8_t left = 0;
   uint8_t right = 0;
   uint16_t comparison = 0;   // the comparison's opcode
-  bool jumpWhenTrue = false;
+  bool jumpWhenTrue = false;  // a loop's call step: some argument is a matrix (kMatrixArgument)
   uint8_t container = 0;     // an element's or a field's variable, in the run's containers; a
                              // call's argument count
   uint16_t counted = 0;      // a loop: instructions counted toward the break poll up to here, in
@@ -258,6 +268,29 @@ struct RunContainer {
   int16_t variable = 0;
   int32_t field = 0;  // 0: the elements of a matrix
 };
+
+// Where a real matrix's elements lie, one after another as a matrix stores
+// them, and its shape. A scalar function's input that the body only reads
+// elements of (`a(i)`, `a(i, j)`) is given one of these in place of a
+// double: the matrix a loop's variable holds, read where it lies.
+struct MatrixPlace {
+  unsigned char* data;
+  int64_t rows, columns;
+};
+
+// The element of `m` that subscripts `i` (and `j`, when `two`) name, as the
+// indexing of a real matrix finds it: whole numbers within the matrix;
+// -1 otherwise.
+[[gnu::always_inline]] inline int64_t ElementOf(const MatrixPlace& m, double i, bool two, double j) {
+  if (!two) {
+    if (!(i >= 1 && i <= double(m.rows * m.columns))) return -1;
+    const auto k = static_cast<int64_t>(i);
+    return double(k) == i ? k - 1 : -1;
+  }
+  if (!(i >= 1 && i <= double(m.rows)) || !(j >= 1 && j <= double(m.columns))) return -1;
+  const auto a = static_cast<int64_t>(i), b = static_cast<int64_t>(j);
+  return double(a) == i && double(b) == j ? (a - 1) * m.columns + b - 1 : -1;
+}
 
 // A decoded body: a loop's (its first word at `site`) or a function's (its
 // code header at `site`).
@@ -322,8 +355,21 @@ struct ScalarRun {
   uint8_t constantCount = 0;
   uint8_t valueCount = 0;         // locals, registers and literals
   int16_t inputSlots[kBodyMaxArguments] = {};
+  // The input locals the body only reads elements of (one bit each): a call
+  // gives each a MatrixPlace, and only a loop's call step can.
+  uint64_t matrixInputs = 0;
   uint16_t abandoned = 0;         // calls abandoned by its kStepBodyAbandon steps
 };
+
+// Which of the first `n` arguments of a call function `f` takes as
+// matrices (MatrixPlace), one bit each.
+[[gnu::always_inline]] inline uint32_t MatrixArgumentsOf(const ScalarRun& f, int n) {
+  uint32_t matrices = 0;
+  if (f.matrixInputs == 0) return 0;
+  for (int k = 0; k < n; ++k)
+    if ((f.matrixInputs >> f.inputSlots[k]) & 1) matrices |= 1u << k;
+  return matrices;
+}
 
 // The differences between `n` (at least four) words at `a` and at `b`,
 // compared four at a time, the last four overlapping the ones before, and

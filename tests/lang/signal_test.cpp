@@ -8,6 +8,9 @@
 namespace oxe {
 namespace {
 
+using test::OxeSession;
+using test::TestEngine;
+
 // Integers wrap; characters become uint16 and logical values uint8.
 TEST(Signal, UnaryOperators) {
   const test::LangCase cases[] = {
