@@ -168,7 +168,8 @@ void ScalarDecoder::DecodeFunction() {
   for (int i = 0; i < inputs; ++i) inputLocals |= uint64_t{1} << run_->inputSlots[i];
   const uint64_t outputLocals = outputs >= 64 ? ~uint64_t{0} : (uint64_t{1} << outputs) - 1;
   if ((elementLocals_ & (numberLocals_ | outputLocals | ~inputLocals)) != 0) return;
-  run_->matrixInputs = elementLocals_;
+  for (int i = 0; i < inputs; ++i)
+    if ((elementLocals_ >> run_->inputSlots[i]) & 1) run_->matrixArguments |= 1u << i;
   run_->usable = true;
   run_->operatorCallCount = static_cast<uint8_t>(at_.operatorCalls);
   KeepWords(kCodeHeaderWords + inputs, std::min(first, at_.words - 4), at_.words);

@@ -587,7 +587,7 @@ bool ScalarDecoder::DecodeCall(const int16_t* p, int64_t room, ScalarStep& step,
     if (IsMark(k)) return false;
   }
   if (CalleeOfCall(ctx_, p[1], n, matrices) == ScalarCallee::kOther) return false;
-  step.jumpWhenTrue = matrices != 0;
+  step.reads = matrices;
   length = 4;
   step.kind = outputs > 1 ? kStepScalarCallOutputs : kStepScalarCall;
   at_.calls = true;

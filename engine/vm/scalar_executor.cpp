@@ -67,24 +67,11 @@ inline constexpr uint16_t kAbandonsBeforeFrames = 64;
          (step.container == 0 || StandsForBuiltin(realScalarPredicates.logicalNot));
 }
 
-// The arguments of a loop's call step that are matrices (kMatrixArgument),
-// one bit each.
-uint32_t MatrixArgumentsOf(const ScalarStep& call) {
-  const uint8_t given[3] = {call.left, call.right, call.source};
-  uint32_t matrices = 0;
-  for (int k = 0; k < call.container; ++k)
-    if ((given[k] & kMatrixArgument) != 0) matrices |= 1u << k;
-  return matrices;
-}
-
-// The data units past a scalar's one each that the matrices a loop's call
-// step gives take, when `callee` takes matrices where the step gives them
-// and numbers elsewhere; -1 otherwise. (`places` are the run's containers,
-// each a MatrixPlace first. Out of line: most calls give numbers only.)
+// The data units past a scalar's one each of the matrices a loop's call
+// step gives (`places`: the run's containers, each a MatrixPlace first).
+// Out of line: most calls give numbers only.
 template <typename Place>
-[[gnu::noinline]] int64_t MatrixUnitsTaken(const ScalarRun& callee, const ScalarStep& call, const Place* places) {
-  const uint32_t matrices = MatrixArgumentsOf(call);
-  if (MatrixArgumentsOf(callee, call.container) != matrices) return -1;
+[[gnu::noinline]] int64_t MatrixUnits(const ScalarStep& call, const Place* places) {
   const uint8_t given[3] = {call.left, call.right, call.source};
   int64_t units = 0;
   for (int k = 0; k < call.container; ++k) {
@@ -292,7 +279,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
         if (!gScalarCallsEnabled || code.header == nullptr) return false;
         const ScalarRun* const function = FindFunction(ctx, cache, code.header, code.end);
         // (A call of a value gives its callee no matrix.)
-        if (function == nullptr || function->matrixInputs != 0) return false;
+        if (function == nullptr || function->matrixArguments != 0) return false;
         held[j] = {{nullptr, 0, 0}, nullptr, 0, function};
         continue;
       }
@@ -409,7 +396,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
   // abandoned before it enters a level beyond them, and the instructions
   // find out. (After a host refuses to grow the block, the call that ran
   // out of room runs anew, and its callee might need no level more.)
-  auto levelsWithRoom = [&](int pushed) __attribute__((always_inline)) {
+  auto levelsWithRoom = [&](int64_t pushed) __attribute__((always_inline)) {
     return std::min((ctx->typeCapacity - int64_t{ctx->typeTop} - int64_t{kEntryWords} * pushed) / kTypeWordsPerLevel,
                     (ctx->dataCapacity - int64_t{ctx->dataUsed} - pushed) / kDataUnitsPerLevel);
   };
@@ -994,10 +981,6 @@ scalar_call:
     const int limit = setting.skipLimit - (run.mostCounted - step->counted) - 1;
     if (!setting.plainLines) goto resume;
     const int n = step->container;
-    // Real matrices given to inputs the callee reads elements of go as
-    // their places; the instructions would push their copies, `matrixUnits`
-    // past a scalar's one each.
-    int64_t matrixUnits = 0;
     // The instructions would have pushed the values pending below the
     // arguments too.
     const int pushed = step->comparison + n;
@@ -1010,17 +993,6 @@ scalar_call:
     const ScalarRun* callee = nullptr;
     if (gScalarCallsEnabled) {
       callee = Admit(ctx, cache, step->function, n, before, limit, &calleeOwner, &refusal, &resolved);
-      // A matrix given to an input the callee reads as a number, or a
-      // number to one whose elements it reads: the instructions make every
-      // such call.
-      if (callee != nullptr && (callee->matrixInputs != 0 || step->jumpWhenTrue)) [[unlikely]] {
-        matrixUnits = MatrixUnitsTaken(*callee, *step, held);
-        if (matrixUnits < 0) {
-          dropRun = true;
-          goto resume;
-        }
-        if (int64_t{ctx->dataUsed} + pushed + matrixUnits >= ctx->dataCapacity) callee = nullptr;
-      }
       // The instructions would push the arguments and make room for the results.
       if (callee != nullptr && !RoomForScalars(ctx, std::max(pushed, step->comparison + nargout))) callee = nullptr;
     }
@@ -1031,24 +1003,31 @@ scalar_call:
       // which resolve it.)
       if (refusal == ScalarCallResult::kNoScalarFunction ||
           (refusal == ScalarCallResult::kNotTried &&
-           CalleeOfCall(ctx, step->function, n, MatrixArgumentsOf(*step)) == ScalarCallee::kOther))
+           CalleeOfCall(ctx, step->function, n, static_cast<uint32_t>(step->reads)) == ScalarCallee::kOther))
         dropRun = true;
       goto resume;
     }
-    const int64_t room = levelsWithRoom(static_cast<int>(std::min<int64_t>(pushed + matrixUnits, INT32_MAX)));
-    if (room < 1) goto resume;
-    level = cache->levels;
-    deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
-    counted = before + 1;
-    countLimit = limit;
-    callStep = step;
-    callStart = before;
-    double arguments[3];
-    if (!step->jumpWhenTrue) {
-      arguments[0] = values[step->left];
-      arguments[1] = values[step->right];
-      arguments[2] = values[step->source];
-    } else {
+    if ((callee->matrixArguments | step->reads) != 0) [[unlikely]] {
+      // Real matrices given to inputs the callee reads elements of go as
+      // their places. A matrix given to an input the callee reads as a
+      // number, or a number to one whose elements it reads: the
+      // instructions make every such call. They would push the matrices'
+      // copies.
+      if (MatrixArgumentsOf(*callee, n) != step->reads) {
+        dropRun = true;
+        goto resume;
+      }
+      const int64_t units = pushed + MatrixUnits(*step, held);
+      if (int64_t{ctx->dataUsed} + units >= ctx->dataCapacity) goto resume;
+      const int64_t room = levelsWithRoom(units);
+      if (room < 1) goto resume;
+      level = cache->levels;
+      deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
+      counted = before + 1;
+      countLimit = limit;
+      callStep = step;
+      callStart = before;
+      double arguments[3];
       const uint8_t given[3] = {step->left, step->right, step->source};
       for (int k = 0; k < n; ++k) {
         if ((given[k] & kMatrixArgument) == 0) {
@@ -1058,7 +1037,20 @@ scalar_call:
         const MatrixPlace* const place = &held[given[k] & ~kMatrixArgument];
         std::memcpy(&arguments[k], &place, sizeof place);
       }
+      set = enter(callee, calleeOwner, arguments, n, cache->values, nargout);
+      v = cache->values;
+      step = callee->steps;
+      OXE_STEP();
     }
+    const int64_t room = levelsWithRoom(pushed);
+    if (room < 1) goto resume;
+    level = cache->levels;
+    deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
+    counted = before + 1;
+    countLimit = limit;
+    callStep = step;
+    callStart = before;
+    const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
     set = enter(callee, calleeOwner, arguments, n, cache->values, nargout);
     v = cache->values;
     step = callee->steps;
@@ -1136,7 +1128,7 @@ body_call:
     int calleeOwner = 0;
     const ScalarRun* callee = Resolve(ctx, cache, step->function, level->owner, &calleeOwner, &resolved);
     // (A function's call passes numbers only.)
-    if (callee == nullptr || step->container > callee->inputCount || callee->matrixInputs != 0 || level == deepest)
+    if (callee == nullptr || step->container > callee->inputCount || callee->matrixArguments != 0 || level == deepest)
       goto abandon;
     double* const at = v + level->function->valueCount;
     if (at + callee->valueCount > valuesEnd || !count(1)) goto abandon;
@@ -1475,7 +1467,7 @@ ScalarCallEnd RunScalarCall(InterpContext* ctx, ScalarTier* cache, int nameId, i
   if (function == nullptr) return {refusal};
   // The instruction loop's call passes numbers only: a function reading
   // elements of an input takes its frame here.
-  if (function->matrixInputs != 0) return {ScalarCallResult::kNoScalarFunction};
+  if (function->matrixArguments != 0) return {ScalarCallResult::kNoScalarFunction};
   // More outputs than the function has: the instructions raise the error.
   if (nout > function->outputCount) return kNotTried;
   const int32_t* const types = TypeStack(ctx);

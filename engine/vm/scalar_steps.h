@@ -232,7 +232,7 @@ struct ScalarStep {
   uint8_t left = 0;
   uint8_t right = 0;
   uint16_t comparison = 0;   // the comparison's opcode
-  bool jumpWhenTrue = false;  // a loop's call step: some argument is a matrix (kMatrixArgument)
+  bool jumpWhenTrue = false;
   uint8_t container = 0;     // an element's or a field's variable, in the run's containers; a
                              // call's argument count
   uint16_t counted = 0;      // a loop: instructions counted toward the break poll up to here, in
@@ -251,7 +251,9 @@ struct ScalarStep {
   uint16_t resumeCounted = 0;  // instructions counted up to the start of the step's statement; a
                                // function's `||` or `&&`: the jumps it passes when it decides
   // A function's step that ends a straight run: the locals the run loads
-  // before storing them (they must have values) and those it stores.
+  // before storing them (they must have values) and those it stores. A
+  // loop's call step: in `reads`, the arguments that are matrices
+  // (kMatrixArgument), one bit each.
   uint64_t reads = 0;
   uint64_t stores = 0;
 };
@@ -355,20 +357,18 @@ struct ScalarRun {
   uint8_t constantCount = 0;
   uint8_t valueCount = 0;         // locals, registers and literals
   int16_t inputSlots[kBodyMaxArguments] = {};
-  // The input locals the body only reads elements of (one bit each): a call
-  // gives each a MatrixPlace, and only a loop's call step can.
-  uint64_t matrixInputs = 0;
+  // The inputs the body only reads elements of, one bit each by their place
+  // in the call: a call gives each a MatrixPlace, and only a loop's call
+  // step can.
+  uint32_t matrixArguments = 0;
   uint16_t abandoned = 0;         // calls abandoned by its kStepBodyAbandon steps
 };
 
 // Which of the first `n` arguments of a call function `f` takes as
 // matrices (MatrixPlace), one bit each.
 [[gnu::always_inline]] inline uint32_t MatrixArgumentsOf(const ScalarRun& f, int n) {
-  uint32_t matrices = 0;
-  if (f.matrixInputs == 0) return 0;
-  for (int k = 0; k < n; ++k)
-    if ((f.matrixInputs >> f.inputSlots[k]) & 1) matrices |= 1u << k;
-  return matrices;
+  static_assert(kBodyMaxArguments < 32);
+  return f.matrixArguments & ((1u << n) - 1);
 }
 
 // The differences between `n` (at least four) words at `a` and at `b`,

@@ -152,17 +152,18 @@ TEST(ScalarMatrixInputs, WhatTheTierDoesNotTakeGoesToTheInstructions) {
 }
 
 // Which functions take matrices: those that only read elements of an
-// input, one bit for each such input's local (the outputs come first). One
-// that gives its input on to a call takes a number there.
+// input, one bit for each such input by its place in the call. One that
+// gives its input on to a call takes a number there.
 TEST(ScalarMatrixInputs, AFunctionTakesMatricesWhereItOnlyReadsElements) {
   struct Expected {
     const char* name;
     bool scalar;
-    uint64_t matrixInputs;
+    uint32_t matrixArguments;
   } const expected[] = {
-      {"inc", true, 0},        {"kind", true, 0},         {"pick", true, 0b10},      {"at", true, 0b10},        {"dist", true, 0b110},
-      {"firstor", true, 0b10}, {"second", true, 0b100},  {"optpick", true, 0b10},   {"pickinc", true, 0b10},   {"passon", true, 0},
-      {"mixeduse", false, 0},  {"lastof", false, 0},      {"setfirst", false, 0},
+      {"inc", true, 0},        {"kind", true, 0},        {"pick", true, 0b1},     {"at", true, 0b1},
+      {"dist", true, 0b11},    {"firstor", true, 0b1},   {"second", true, 0b10},  {"optpick", true, 0b1},
+      {"pickinc", true, 0b1},  {"passon", true, 0},      {"mixeduse", false, 0},  {"lastof", false, 0},
+      {"setfirst", false, 0},
   };
   TestEngine engine;
   test::OxeSession session(engine);
@@ -181,7 +182,7 @@ TEST(ScalarMatrixInputs, AFunctionTakesMatricesWhereItOnlyReadsElements) {
     auto run = std::make_unique<ScalarRun>();
     DecodeScalarFunction(ctx, base + code, base + ctx->codeEnd, run.get());
     EXPECT_EQ(run->usable, e.scalar) << e.name;
-    EXPECT_EQ(run->matrixInputs, e.matrixInputs) << e.name;
+    EXPECT_EQ(run->matrixArguments, e.matrixArguments) << e.name;
   }
 }
 
