@@ -181,7 +181,10 @@ void ScalarDecoder::DecodeFunction() {
   // The registers follow the locals, the literals the registers.
   for (int k = 0; k < at_.steps; ++k) {
     ScalarStep& step = run_->steps[k];
+    // (A matrix's shape question and `end` hold counts where values stand.)
+    const bool countsAside = step.kind == kStepBodyShape || step.kind == kStepBodyEnd;
     for (uint8_t* value : {&step.target, &step.left, &step.right}) {
+      if (value != &step.target && countsAside) continue;
       if (value == &step.right && step.kind == kStepBodyElement && *value == kNoSubscript) continue;
       if (*value >= kConstantMark)
         *value = static_cast<uint8_t>(*value - kConstantMark + locals + kBodyMaxRegisters);

@@ -221,6 +221,25 @@ bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode,
       length = 2;
       if (function_) {
         if (!Local(p[1])) return false;
+        // numel(v), length(v), size(v, k) of an input the call gives a
+        // matrix, as an element is read.
+        ShapeQuestion question;
+        if (ReadShapeQuestion(p, end_, &question) && question.reduction == nullptr &&
+            question.query != ShapeQuery::kIsEmpty &&
+            (question.query != ShapeQuery::kDimension || (question.dimension >= 1 && question.dimension <= 255))) {
+          length = question.words;
+          if (!FitsWords(length) || !Push(RegisterValue(depth_))) return false;
+          step.kind = kStepBodyShape;
+          step.container = static_cast<uint8_t>(p[1]);
+          step.comparison = static_cast<uint16_t>(Unsigned(question.builtin[0]));
+          step.left = static_cast<uint8_t>(question.query);
+          step.right = static_cast<uint8_t>(question.dimension);
+          step.target = stack_[depth_ - 1];
+          reads_ |= uint64_t{1} << p[1];
+          elementLocals_ |= uint64_t{1} << p[1];
+          weight_ += 2 + (question.literalCounted ? 1 : 0);  // the load, k's push, the builtin
+          break;
+        }
         reads_ |= uint64_t{1} << p[1];
         numberLocals_ |= uint64_t{1} << p[1];
         if (!Push(p[1])) return false;
@@ -351,9 +370,9 @@ bool ScalarDecoder::DecodeElements(const int16_t* p, int64_t room, uint32_t opco
       break;
     case OP_INDEX_END: {
       // `end` of subscript k of n of the matrix below the subscripts
-      // already pushed.
+      // already pushed (in a function, a matrix input's).
       length = 4;
-      if (function_ || room < 4) return false;
+      if (room < 4) return false;
       const int d = p[1], k = p[2], n = p[3];
       const int mark = depth_ - 1 - d;
       if (d < 0 || !IsReference(mark) || k != d + 1 || n < 1 || n > 2 || k > n) return false;
@@ -361,13 +380,21 @@ bool ScalarDecoder::DecodeElements(const int16_t* p, int64_t room, uint32_t opco
         if (IsMark(j)) return false;
       if (refEnds_[mark] >= 0 && refEnds_[mark] != n) return false;
       refEnds_[mark] = static_cast<int8_t>(n);
-      const int container = ShapeContainer(refVariable_[mark]);
-      if (container < 0 || !Push(depth_)) return false;
-      step.kind = kStepEnd;
-      step.container = static_cast<uint8_t>(container);
+      if (function_) {
+        if (!Push(RegisterValue(depth_))) return false;
+        step.kind = kStepBodyEnd;
+        step.container = static_cast<uint8_t>(refVariable_[mark]);
+        step.target = stack_[depth_ - 1];
+        reads_ |= uint64_t{1} << refVariable_[mark];
+      } else {
+        const int container = ShapeContainer(refVariable_[mark]);
+        if (container < 0 || !Push(depth_)) return false;
+        step.kind = kStepEnd;
+        step.container = static_cast<uint8_t>(container);
+        step.target = static_cast<uint8_t>(depth_ - 1);
+      }
       step.left = static_cast<uint8_t>(k);
       step.right = static_cast<uint8_t>(n);
-      step.target = static_cast<uint8_t>(depth_ - 1);
       weight_ += 1;
       break;
     }
@@ -497,7 +524,7 @@ bool ScalarDecoder::DecodeBodyElement(const int16_t* p, int64_t room, ScalarStep
   const int n = p[1];
   if (n < 1 || n > 2 || depth_ < n + 1) return false;
   const int mark = depth_ - n - 1;
-  if (!IsReference(mark)) return false;
+  if (!IsReference(mark) || (refEnds_[mark] >= 0 && refEnds_[mark] != n)) return false;
   for (int k = mark + 1; k < depth_; ++k)
     if (IsMark(k)) return false;
   const int local = refVariable_[mark];

@@ -650,7 +650,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
       &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not,
       &&logical_constant, &&shape, &&read_element, &&value_test, &&binary_kernel_in_domain,
-      &&body_binary_kernel_in_domain, &&body_value_test, &&body_element};
+      &&body_binary_kernel_in_domain, &&body_value_test, &&body_element, &&body_shape, &&body_end};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -659,13 +659,22 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
   // The element of held[step->container] the subscripts of a step name, as
   // ReadIndexedThroughReference and AssignScalarInPlace find it: whole
   // numbers within the matrix, else -1.
+  // The matrix a function's input local `at.container` was given: its
+  // place's address, which nothing moves while the call runs. Null for an
+  // input not given, which holds nothing to follow.
+  auto matrixInput = [&](const ScalarStep& at) __attribute__((always_inline)) -> const MatrixPlace* {
+    if (((set >> at.container) & 1) == 0) return nullptr;
+    const MatrixPlace* m;
+    std::memcpy(&m, &v[at.container], sizeof m);
+    return m;
+  };
   auto element = [&](const ScalarStep& at) -> int64_t {
     const bool two = at.right != kNoSubscript;
     return ElementOf(held[at.container], values[at.left], two, two ? values[at.right] : 0.0);
@@ -856,16 +865,26 @@ body_value_test : {
 }
 body_element : {
   if constexpr (!kFunctions) __builtin_unreachable();
-  // The input holds the address of the matrix's place (the call step's
-  // container), which nothing moves while the call runs; an input not
-  // given holds nothing to follow.
-  if (((set >> step->container) & 1) == 0) goto abandon;
-  const MatrixPlace* m;
-  std::memcpy(&m, &v[step->container], sizeof m);
+  const MatrixPlace* const m = matrixInput(*step);
+  if (m == nullptr) goto abandon;
   const bool two = step->right != kNoSubscript;
   const int64_t p = ElementOf(*m, v[step->left], two, two ? v[step->right] : 0.0);
   if (p < 0) goto abandon;
   std::memcpy(&v[step->target], m->data + 8 * p, sizeof(double));
+  OXE_NEXT_STEP();
+}
+body_shape : {
+  if constexpr (!kFunctions) __builtin_unreachable();
+  const MatrixPlace* const m = matrixInput(*step);
+  if (m == nullptr || !StandsForBuiltin(shapeQueries.of[step->comparison])) goto abandon;
+  v[step->target] = ShapeAnswer(*m, static_cast<ShapeQuery>(step->left), step->right);
+  OXE_NEXT_STEP();
+}
+body_end : {
+  if constexpr (!kFunctions) __builtin_unreachable();
+  const MatrixPlace* const m = matrixInput(*step);
+  if (m == nullptr) goto abandon;
+  v[step->target] = EndOf(*m, step->left, step->right);
   OXE_NEXT_STEP();
 }
 read_element:
@@ -879,9 +898,7 @@ write_element_field:
   OXE_NEXT_STEP();
 end : {
   if constexpr (!kLoop) __builtin_unreachable();
-  const Held& h = held[step->container];
-  const int k = step->left, n = step->right;
-  values[step->target] = double(k < n ? (k == 1 ? h.rows : h.columns) : (k == 1 ? h.rows * h.columns : h.columns));
+  values[step->target] = EndOf(held[step->container], step->left, step->right);
   OXE_NEXT_STEP();
 }
 call:
@@ -1216,14 +1233,7 @@ logical_constant:
 shape : {
   if constexpr (!kLoop) __builtin_unreachable();
   if (!StandsForBuiltin(shapeQueries.of[step->comparison])) goto resume;
-  const Held& h = held[step->container];
-  const int64_t numel = h.rows * h.columns;
-  const auto query = static_cast<ShapeQuery>(step->left);
-  v[step->target] = double(query == ShapeQuery::kNumel    ? numel
-                           : query == ShapeQuery::kLength ? (numel == 0 ? 0 : std::max(h.rows, h.columns))
-                           : step->right == 1             ? h.rows
-                           : step->right == 2             ? h.columns
-                                                          : 1);
+  v[step->target] = ShapeAnswer(held[step->container], static_cast<ShapeQuery>(step->left), step->right);
   OXE_NEXT_STEP();
 }
 short_circuit:

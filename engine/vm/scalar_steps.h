@@ -7,9 +7,11 @@
 // so code rewritten in place never runs from a stale decoding.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/code/builtin_table.h"
 #include "engine/code/identifiers.h"
 #include "engine/context.h"
 
@@ -205,6 +207,15 @@ enum ScalarStepKind : uint8_t {
   // subscripts are whole numbers within it; otherwise the call is
   // abandoned.
   kStepBodyElement,
+  // `target` = numel (`left` ShapeQuery::kNumel), length (kLength) or the
+  // size along dimension `right` (kDimension) of the matrix that input
+  // local `container` was given, asked by builtin opcode `comparison`,
+  // while its slot still holds the builtin; otherwise the call is
+  // abandoned.
+  kStepBodyShape,
+  // `target` = `end` of subscript `left` of `right` on the matrix that
+  // input local `container` was given.
+  kStepBodyEnd,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;
@@ -292,6 +303,22 @@ struct MatrixPlace {
   if (!(i >= 1 && i <= double(m.rows)) || !(j >= 1 && j <= double(m.columns))) return -1;
   const auto a = static_cast<int64_t>(i), b = static_cast<int64_t>(j);
   return double(a) == i && double(b) == j ? (a - 1) * m.columns + b - 1 : -1;
+}
+
+// numel, length or size along `dimension` (ShapeQuery::kDimension) of `m`.
+[[gnu::always_inline]] inline double ShapeAnswer(const MatrixPlace& m, ShapeQuery query, int dimension) {
+  const int64_t numel = m.rows * m.columns;
+  return double(query == ShapeQuery::kNumel    ? numel
+                : query == ShapeQuery::kLength ? (numel == 0 ? 0 : std::max(m.rows, m.columns))
+                : dimension == 1               ? m.rows
+                : dimension == 2               ? m.columns
+                                               : 1);
+}
+
+// `end` of subscript k of n on `m`: the rows or the columns, or of one
+// subscript the count of elements.
+[[gnu::always_inline]] inline double EndOf(const MatrixPlace& m, int k, int n) {
+  return double(k < n ? (k == 1 ? m.rows : m.columns) : (k == 1 ? m.rows * m.columns : m.columns));
 }
 
 // A decoded body: a loop's (its first word at `site`) or a function's (its

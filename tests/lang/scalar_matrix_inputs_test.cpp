@@ -42,9 +42,13 @@ const char* const kMatrixInputFunctions[][2] = {
     // Elements given to calls of scalar functions; a matrix given on.
     {"pickinc", "function y = pickinc(v)\n  y = inc(v(1)) + inc(v(3));\n"},
     {"passon", "function y = passon(v)\n  y = pick(v) + 1;\n"},
-    // The input read as a number too, `end` of it, an element written.
-    {"mixeduse", "function y = mixeduse(v)\n  y = v(1) + v;\n"},
+    // Its shape: `end`, numel, length and size.
     {"lastof", "function y = lastof(v)\n  y = v(end);\n"},
+    {"corner", "function y = corner(m)\n  y = m(end, end) * 10 + m(end - 1);\n"},
+    {"shape", "function n = shape(v)\n  n = numel(v) + size(v, 1) * 10 + size(v, 2) * 100 + length(v) * 1000 + size(v, 64) * 1e4;\n"},
+    // The input read as a number too, an element written, its sum.
+    {"mixeduse", "function y = mixeduse(v)\n  y = v(1) + v;\n"},
+    {"sumof", "function y = sumof(v)\n  y = sum(v);\n"},
     {"setfirst", "function y = setfirst(v)\n  v(1) = 0;\n  y = v(2);\n"},
 };
 
@@ -90,6 +94,11 @@ TEST(ScalarMatrixInputs, ElementsReadAsTheInstructionsReadThem) {
       {"v = [4 5]; s = 0; for i = 1:3, s = s + optpick(v) + optpick(v, 2); end, s", "s =\n        27\n"},
       {"v = [1 2 3]; s = 0; for i = 1:3, s = s + pickinc(v); end, s", "s =\n        18\n"},
       {"v = [1 nan 3]; s = 0; for i = 1:3, s = s + pick(v); end, s", "s =\n       nan\n"},
+      // Its shape, of a row, a column, a matrix.
+      {"m = [1 2; 3 4; 5 6]; s = 0; for i = 1:3, s = s + lastof(m) + corner(m); end, s", "s =\n       213\n"},
+      {"r = [1 2 3 4]; c = r'; m = ones(2, 3); a = 0; b = 0; d = 0; "
+       "for i = 1:2, a = a + shape(r); b = b + shape(c); d = d + shape(m); end, [a b d]",
+       "ans =\n     28828     28288     26652\n"},
       // Elements read by the loop itself and by its calls, of two matrices.
       {"v = [1 2 3]; w = [4 5 6]; s = 0; for i = 1:3, s = s + v(i) + pick(w) + firstor(v, i) * pick(v); end, s",
        "s =\n        33\n"},
@@ -137,8 +146,8 @@ TEST(ScalarMatrixInputs, WhatTheTierDoesNotTakeGoesToTheInstructions) {
       {"v = [1 2 3] * 1i; s = 0; for i = 1:3, s = s + pick(v); end, s", "s =\n       0 +      6j\n"},
       {"v = int8([1 2 3]); s = 0; for i = 1:3, s = s + pick(v); end, s, class(s)", "s =\n         6\nans =\ndouble\n"},
       {"v = [1 2 3]; s = 0; for i = 1:3, s = s + sum(mixeduse(v)); end, s", "s =\n        27\n"},
-      {"v = [1 2 3]; s = 0; for i = 1:3, s = s + lastof(v) + passon(v) + setfirst(v); end, s, v",
-       "s =\n        24\nv =\n         1         2         3\n"},
+      {"v = [1 2 3]; s = 0; for i = 1:3, s = s + passon(v) + setfirst(v) + sumof(v); end, s, v",
+       "s =\n        33\nv =\n         1         2         3\n"},
       {"f = @pick; v = [1 2 3]; s = 0; for i = 1:3, s = s + f(v); end, s", "s =\n         6\n"},
       // A matrix given to a function of numbers; one not yet called when
       // the loop is decoded, whose replay finds out.
@@ -162,8 +171,8 @@ TEST(ScalarMatrixInputs, AFunctionTakesMatricesWhereItOnlyReadsElements) {
   } const expected[] = {
       {"inc", true, 0},        {"kind", true, 0},        {"pick", true, 0b1},     {"at", true, 0b1},
       {"dist", true, 0b11},    {"firstor", true, 0b1},   {"second", true, 0b10},  {"optpick", true, 0b1},
-      {"pickinc", true, 0b1},  {"passon", true, 0},      {"mixeduse", false, 0},  {"lastof", false, 0},
-      {"setfirst", false, 0},
+      {"pickinc", true, 0b1},  {"passon", true, 0},      {"lastof", true, 0b1},   {"corner", true, 0b1},
+      {"shape", true, 0b1},    {"mixeduse", false, 0},   {"sumof", false, 0},     {"setfirst", false, 0},
   };
   TestEngine engine;
   test::OxeSession session(engine);
