@@ -6,7 +6,11 @@
 // whose arguments are real scalars then runs those steps without pushing a
 // frame, in the dispatch that replays loops (whose calls of it, for one
 // output, are steps too): nothing of it is visible but its results, which
-// are left on the stack as the return leaves them.
+// are left on the stack as the return leaves them. An input the body only
+// reads elements and the shape of (`v(k)`, `v(end)`, `numel(v)`) takes a
+// real matrix instead, which only a loop's call step gives (the matrix a
+// variable of the run holds, read where it lies); the call by the
+// instructions of such a function is made with a frame.
 //
 // As with scalar runs (scalar_runs.h), a function is found again by the
 // address of its code and used only while the code there reads word for

@@ -51,7 +51,9 @@
 // A remembered call by name of a scalar function (scalar_calls.h) with one
 // output and all that is pending as its arguments is a step as well: it
 // runs the callee on the run's doubles without a frame, as the call
-// instruction would. When that cannot be done (the name resolves
+// instruction would. A variable holding a real matrix, loaded as an
+// argument the callee only reads elements of, is given as the place of its
+// elements, as the run holds a container's. When that cannot be done (the name resolves
 // otherwise now, the stacks might lack room, a poll would come within the
 // callee or before the end of the pass), the run leaves at the start of
 // the call's statement, having changed nothing of the pass, and the
