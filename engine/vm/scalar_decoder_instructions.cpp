@@ -18,6 +18,7 @@
 #include "engine/vm/scalar_steps.h"
 #include "engine/vm/scalar_variables.h"
 #include "engine/vm/vm_internal.h"
+#include "engine/vm/vm_loop_steps.h"
 
 namespace oxe {
 namespace {
@@ -221,15 +222,16 @@ bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode,
       length = 2;
       if (function_) {
         if (!Local(p[1])) return false;
-        // numel(v), length(v), size(v, k) of an input the call gives a
+        // numel(v), length(v), size(v, k), and sum(v), max(v) and the
+        // other reductions of a vector, of an input the call gives a
         // matrix, as an element is read.
         ShapeQuestion question;
-        if (ReadShapeQuestion(p, end_, &question) && question.reduction == nullptr &&
+        if (AsksShapeOfLoad(p, end_, room >= 3 ? Unsigned(p[2]) : 0, &question) &&
             question.query != ShapeQuery::kIsEmpty &&
             (question.query != ShapeQuery::kDimension || (question.dimension >= 1 && question.dimension <= 255))) {
           length = question.words;
           if (!FitsWords(length) || !Push(RegisterValue(depth_))) return false;
-          step.kind = kStepBodyShape;
+          step.kind = question.reduction != nullptr ? kStepBodyReduction : kStepBodyShape;
           step.container = static_cast<uint8_t>(p[1]);
           step.comparison = static_cast<uint16_t>(Unsigned(question.builtin[0]));
           step.left = static_cast<uint8_t>(question.query);

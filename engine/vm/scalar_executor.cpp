@@ -650,7 +650,8 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&kernel,      &&body_kernel, &&binary_kernel, &&body_binary_kernel, &&body_frame_count, &&body_abandon,
       &&body_predicate, &&body_short_circuit, &&call_output, &&scalar_call, &&short_circuit, &&compare_value, &&logical, &&logical_not, &&body_logical, &&body_logical_not,
       &&logical_constant, &&shape, &&read_element, &&value_test, &&binary_kernel_in_domain,
-      &&body_binary_kernel_in_domain, &&body_value_test, &&body_element, &&body_shape, &&body_end};
+      &&body_binary_kernel_in_domain, &&body_value_test, &&body_element, &&body_shape, &&body_end,
+      &&body_reduction};
   // The same while a loop without calls watches for the break poll: each
   // step is looked at first.
   static const void* const kWatchedSteps[kStepKindCount] = {
@@ -659,7 +660,7 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
       &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch,
-      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
+      &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch, &&watch};
   static_assert(std::size(kWatchedSteps) == kStepKindCount);
   static_assert(std::size(kSteps) == kStepKindCount);
   const void* const* table = watchFromStart ? kWatchedSteps : kSteps;
@@ -885,6 +886,17 @@ body_end : {
   const MatrixPlace* const m = matrixInput(*step);
   if (m == nullptr) goto abandon;
   v[step->target] = EndOf(*m, step->left, step->right);
+  OXE_NEXT_STEP();
+}
+body_reduction : {
+  if constexpr (!kFunctions) __builtin_unreachable();
+  const MatrixPlace* const m = matrixInput(*step);
+  const RealVectorReductionForm& form = realVectorReductions.of[step->comparison];
+  if (m == nullptr || !StandsForBuiltin(form)) goto abandon;
+  // A vector with elements, as the loop's reduction takes one.
+  const int64_t count = m->rows * m->columns;
+  if (count < 1 || (m->rows != 1 && m->columns != 1)) goto abandon;
+  v[step->target] = form.kernel(reinterpret_cast<const double*>(m->data), count);
   OXE_NEXT_STEP();
 }
 read_element:

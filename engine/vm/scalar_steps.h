@@ -216,6 +216,12 @@ enum ScalarStepKind : uint8_t {
   // `target` = `end` of subscript `left` of `right` on the matrix that
   // input local `container` was given.
   kStepBodyEnd,
+  // `target` = the reduction of builtin opcode `comparison` (sum, prod,
+  // mean, max, min: builtin_table.h) of the real vector that input local
+  // `container` was given, while the builtin's slot still holds it;
+  // otherwise, or for a matrix that is no vector with elements, the call
+  // is abandoned.
+  kStepBodyReduction,
   kStepKindCount
 };
 inline constexpr uint8_t kNoSubscript = 0xFF;

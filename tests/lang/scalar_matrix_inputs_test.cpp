@@ -46,9 +46,10 @@ const char* const kMatrixInputFunctions[][2] = {
     {"lastof", "function y = lastof(v)\n  y = v(end);\n"},
     {"corner", "function y = corner(m)\n  y = m(end, end) * 10 + m(end - 1);\n"},
     {"shape", "function n = shape(v)\n  n = numel(v) + size(v, 1) * 10 + size(v, 2) * 100 + length(v) * 1000 + size(v, 64) * 1e4;\n"},
-    // The input read as a number too, an element written, its sum.
+    // Its reductions.
+    {"stats", "function y = stats(v)\n  y = sum(v) + prod(v) * 10 + mean(v) * 100 + max(v) * 1000 + min(v) * 1e4;\n"},
+    // The input read as a number too, an element written.
     {"mixeduse", "function y = mixeduse(v)\n  y = v(1) + v;\n"},
-    {"sumof", "function y = sumof(v)\n  y = sum(v);\n"},
     {"setfirst", "function y = setfirst(v)\n  v(1) = 0;\n  y = v(2);\n"},
 };
 
@@ -99,6 +100,9 @@ TEST(ScalarMatrixInputs, ElementsReadAsTheInstructionsReadThem) {
       {"r = [1 2 3 4]; c = r'; m = ones(2, 3); a = 0; b = 0; d = 0; "
        "for i = 1:2, a = a + shape(r); b = b + shape(c); d = d + shape(m); end, [a b d]",
        "ans =\n     28828     28288     26652\n"},
+      {"r = [2 4 6]; c = [1; 3; 5]; a = 0; b = 0; for i = 1:2, a = a + stats(r); b = b + stats(c); end, [a b]",
+       "ans =\n     53784     30918\n"},
+      {"r = [2 nan 6]; a = 0; for i = 1:2, a = a + stats(r); end, a", "a =\n       nan\n"},
       // Elements read by the loop itself and by its calls, of two matrices.
       {"v = [1 2 3]; w = [4 5 6]; s = 0; for i = 1:3, s = s + v(i) + pick(w) + firstor(v, i) * pick(v); end, s",
        "s =\n        33\n"},
@@ -146,8 +150,14 @@ TEST(ScalarMatrixInputs, WhatTheTierDoesNotTakeGoesToTheInstructions) {
       {"v = [1 2 3] * 1i; s = 0; for i = 1:3, s = s + pick(v); end, s", "s =\n       0 +      6j\n"},
       {"v = int8([1 2 3]); s = 0; for i = 1:3, s = s + pick(v); end, s, class(s)", "s =\n         6\nans =\ndouble\n"},
       {"v = [1 2 3]; s = 0; for i = 1:3, s = s + sum(mixeduse(v)); end, s", "s =\n        27\n"},
-      {"v = [1 2 3]; s = 0; for i = 1:3, s = s + passon(v) + setfirst(v) + sumof(v); end, s, v",
-       "s =\n        33\nv =\n         1         2         3\n"},
+      {"v = [1 2 3]; s = 0; for i = 1:3, s = s + passon(v) + setfirst(v); end, s, v",
+       "s =\n        15\nv =\n         1         2         3\n"},
+      // Reductions of a matrix that is no vector give rows (here from the
+      // fourth pass on, the row grown to a matrix).
+      {"m = [1 2; 3 4]; s = 0; for i = 1:2, s = s + stats(m); end, s",
+       "s =\n     26468     48772\n"},
+      {"x = [2 4 6]; s = 0; for i = 1:5, s = s + stats(x); if i == 3, x(2, 1) = 1; end, end, s",
+       "s =\n    105022     89084     93288\n"},
       {"f = @pick; v = [1 2 3]; s = 0; for i = 1:3, s = s + f(v); end, s", "s =\n         6\n"},
       // A matrix given to a function of numbers; one not yet called when
       // the loop is decoded, whose replay finds out.
@@ -172,7 +182,7 @@ TEST(ScalarMatrixInputs, AFunctionTakesMatricesWhereItOnlyReadsElements) {
       {"inc", true, 0},        {"kind", true, 0},        {"pick", true, 0b1},     {"at", true, 0b1},
       {"dist", true, 0b11},    {"firstor", true, 0b1},   {"second", true, 0b10},  {"optpick", true, 0b1},
       {"pickinc", true, 0b1},  {"passon", true, 0},      {"lastof", true, 0b1},   {"corner", true, 0b1},
-      {"shape", true, 0b1},    {"mixeduse", false, 0},   {"sumof", false, 0},     {"setfirst", false, 0},
+      {"shape", true, 0b1},    {"stats", true, 0b1},     {"mixeduse", false, 0},  {"setfirst", false, 0},
   };
   TestEngine engine;
   test::OxeSession session(engine);
