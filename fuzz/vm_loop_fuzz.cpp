@@ -172,7 +172,8 @@ struct Names {
   int tail = 0;      // its last statement hands a local's block to its output
   int both = 0;      // its last statement copies its input, also its second output
   int tests = 0;     // a scalar function asking isnan, isinf and isfinite
-  int sel = 0;       // reads elements of its input (a matrix a loop gives it is read where it lies)
+  int sel = 0;       // reads elements, shape and a reduction of its input (a matrix a loop gives it
+                     // is read where it lies)
   int p = 0;
   int q = 0;
 };
@@ -956,7 +957,8 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
         {"stwo", "function z = stwo(a, b)\n  if nargin < 2 && a > 5, b = nargout + 1; end\n"
                  "  if a < 0 | ~(b > 2) & a > -9, z = a - b; else, z = -a * b; end\n", nullptr},
         {"echo", "function y = echo(x)\n  y = x;\n", &gNames.echo},
-        {"sel", "function y = sel(v)\n  y = v(2) * 3 + v(1, 1);\n", &gNames.sel},
+        {"sel", "function y = sel(v)\n  y = v(2) * 3 + v(1, 1) - v(end) + numel(v) * size(v, 2) + max(v);\n",
+         &gNames.sel},
         {"stests", "function y = stests(x)\n  odd = isnan(x) | isinf(x);\n  if x > 4, odd = x; end\n"
                    "  if odd || x < -3, y = -1; else, y = x + ~isfinite(x / 3); end\n"
                    "  y = y * 2 + isnan(x * 0) + odd;\n", &gNames.tests},
