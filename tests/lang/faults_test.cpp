@@ -1,7 +1,8 @@
 // Faults found in the runtime as a user meets them, each run as OXE text
 // through the command line: outputs declared global or persistent, empty
 // switch values, undefined locals, error and warning with an identifier
-// alone, and whole numbers under %d. Each case runs in a fresh engine.
+// alone, and whole numbers and unsigned integers under %d. Each case runs
+// in a fresh engine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,19 @@ TEST(Faults, AWholeNumberPrintsAllItsDigitsUnderDAndI) {
       // A number with a fraction keeps the rounded low 32 bits.
       {"x = sprintf('%d', 2.5)", "x =\n3\n"},
       {"x = sprintf('%d', 3e9 + 0.5)", "x =\n-1294967295\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, AnUnsignedIntegerPrintsItsValueUnderDAndI) {
+  const Case cases[] = {
+      {"x = sprintf('%d|%i', uint32(4000000000), intmax('uint32'))",
+       "x =\n4000000000|4294967295\n"},
+      {"x = sprintf('%+d|%.12d|%-11d|', uint32(3e9), uint32(2^31), uint32(2^31))",
+       "x =\n+3000000000|002147483648|2147483648 |\n"},
+      // The narrower and signed types around it keep their values.
+      {"x = sprintf('%d|%d|%d|%d', int32(-2147483648), uint32(0), uint16(65535), int8(-128))",
+       "x =\n-2147483648|0|65535|-128\n"},
   };
   RUN_CASES(cases);
 }
