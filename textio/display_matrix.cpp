@@ -44,9 +44,11 @@ bool AllWholeBelow(const T* re, const T* im, int n, double limit) {
 }
 
 template <typename T>
-double SumOfMagnitudes(const T* re, const T* im, int n) {
+double RationalToleranceSum(const T* re, const T* im, int n) {
   double sum = 0;
-  for (int k = 0; k < n; ++k) sum += std::fabs(double(re[k])) + (im ? std::fabs(double(im[k])) : 0);
+  for (int k = 0; k < n; ++k) {
+    sum += RationalToleranceShare(re[k]) + (im ? RationalToleranceShare(im[k]) : 0);
+  }
   return sum;
 }
 
@@ -135,7 +137,7 @@ void DisplayDoubleMatrix(LineBuffer& line, int rows, int cols, const double* re,
     return;
   }
   if (letter == '/') {
-    const double tol = 1e-6 * SumOfMagnitudes(re, im, n);
+    const double tol = kRationalRelativeTolerance * RationalToleranceSum(re, im, n);
     for (int r = 0; r < rows && line.ok(); ++r) {
       for (int c = 0; c < cols; ++c) {
         const int k = r * cols + c;
@@ -175,7 +177,7 @@ void DisplaySingleMatrix(LineBuffer& line, int rows, int cols, const float* re, 
   }
   const char* suffix = withSuffix ? (im ? " (single)" : "single") : "";
   const char letter = ctx->displayLetter;
-  const double tol = 1e-6 * SumOfMagnitudes(re, im, n);
+  const double tol = kRationalRelativeTolerance * RationalToleranceSum(re, im, n);
   NumberStyle style{letter, std::min(DisplayDigits(ctx), kSingleDigitsCap)};
   if (letter == 'F') {
     style.letter = 'f';

@@ -108,9 +108,13 @@ void ApproximateRational(double x, double tol, double* p, double* q, double* scr
   *q = den;
 }
 
+double RationalToleranceShare(double x) { return std::isfinite(x) ? std::fabs(x) : 0; }
+
 void FormatRational(InterpContext* ctx, char* buf, int* pos, double re, double im, double tol,
                     bool space, int bufSize) {
-  if (tol < 0) tol = 1e-6 * (std::fabs(re) + std::fabs(im));
+  if (tol < 0) {
+    tol = kRationalRelativeTolerance * (RationalToleranceShare(re) + RationalToleranceShare(im));
+  }
   double scratch[kDisplayTerms];
   double pRe = 0, qRe = 1, pIm = 0, qIm = 1;
   ApproximateRational(re, tol, &pRe, &qRe, scratch, kDisplayTerms);
@@ -141,8 +145,8 @@ int RatBuiltin(InterpContext* ctx, BuiltinCall call) {
   double tol = args.tol;
   if (tol < 0) {  // not given, or negative
     double sum = 0;
-    for (int64_t k = 0; k < x.numel; ++k) sum += std::fabs(ElementAsDouble(x, k));
-    tol = 1e-6 * sum;
+    for (int64_t k = 0; k < x.numel; ++k) sum += RationalToleranceShare(ElementAsDouble(x, k));
+    tol = kRationalRelativeTolerance * sum;
   }
 
   // The results are new double arrays of x's shape: the numerators and the

@@ -1,8 +1,8 @@
 // Faults found in the runtime as a user meets them, each run as OXE text
 // through the command line: outputs declared global or persistent, empty
 // switch values, undefined locals, error and warning with an identifier
-// alone, and whole numbers and unsigned integers under %d. Each case runs
-// in a fresh engine.
+// alone, whole numbers and unsigned integers under %d, and fractions beside
+// an infinity. Each case runs in a fresh engine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,6 +113,22 @@ TEST(Faults, AnUnsignedIntegerPrintsItsValueUnderDAndI) {
       // The narrower and signed types around it keep their values.
       {"x = sprintf('%d|%d|%d|%d', int32(-2147483648), uint32(0), uint16(65535), int8(-128))",
        "x =\n-2147483648|0|65535|-128\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, InfinityAndNaNLeaveTheFractionsOfTheOtherNumbersAlone) {
+  const Case cases[] = {
+      // The tolerance follows the finite numbers: an infinity among them no
+      // longer cuts every other number to its integer part.
+      {"x = rat([Inf 0.5 1/3 2.7])", "x =\n       inf       0.5    0.3333       2.7\n"},
+      {"[n, d] = rat([-Inf 0.5; NaN 2.7])",
+       "n =\n      -inf         1\n       nan        27\nd =\n         1         2\n"
+       "         1        10\n"},
+      {"format rat; x = [Inf 0.5 1/3 2.7]", "x =\n inf  1/2  1/3  27/10 \n"},
+      {"format rat; x = [NaN -0.25]", "x =\nnan -1/4 \n"},
+      {"format rat; x = complex(0.5, Inf)", "x =\n 1/2+infj \n"},
+      {"format rat; x = {complex(0.5, -Inf)}", "x =\n {1/2-infj}\n"},
   };
   RUN_CASES(cases);
 }
