@@ -108,15 +108,15 @@ void AppendSigns(LineBuffer& line, int rows, int cols, const double* re, const d
 }
 
 // A fraction from ApproximateRational as the single display writes it; an
-// imaginary part carries its letter after the numerator ("1j/4").
+// imaginary part carries its letter after the numerator ("1j/4"). Its terms
+// are written as the double display writes them: a 32-bit integer would turn
+// NaN, the infinities and whole numbers from 2^31 on into other numbers.
 void AppendSingleFraction(LineBuffer& line, double p, double q, char imaginaryLetter) {
-  FormatInt32Decimal(line.Text(), line.Position(), DoubleToInt32(p), false, 0, false, false, false,
-                     1, line.size());
+  AppendFractionTerm(line.Text(), line.Position(), p, false, line.size());
   if (imaginaryLetter) line.Put(imaginaryLetter);
   if (q != 1) {
     line.Put('/');
-    FormatInt32Decimal(line.Text(), line.Position(), DoubleToInt32(q), false, 0, false, false,
-                       false, 1, line.size());
+    AppendFractionTerm(line.Text(), line.Position(), q, false, line.size());
   }
 }
 

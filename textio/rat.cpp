@@ -24,21 +24,10 @@ constexpr int kRatTerms = 21;     // terms of the rat builtin
 // Numerators and denominators are written as 64-bit integers while they fit.
 constexpr double kInt64Limit = 9223372036854775808.0;
 
-// A numerator or denominator: a whole number, or, beyond the 64-bit range or
-// not finite, the number as the display writes it.
-void AppendWhole(char* buf, int* pos, double x, bool space, int bufSize) {
-  if (std::fabs(x) < kInt64Limit) {
-    FormatInt64Decimal(buf, pos, static_cast<int64_t>(x), false, 0, false, false, space, 1,
-                       bufSize);
-  } else {
-    FormatReal(buf, pos, x, 0, 'g', 0, false, false, false, space, false, false, bufSize);
-  }
-}
-
 void AppendDenominator(char* buf, int* pos, double q, int bufSize) {
   if (q == 1) return;
   AppendCString(buf, pos, "/", bufSize);
-  AppendWhole(buf, pos, q, false, bufSize);
+  AppendFractionTerm(buf, pos, q, false, bufSize);
 }
 
 // The arguments of rat: x, an optional positional tolerance and the named
@@ -74,6 +63,15 @@ int ReadRatArgs(InterpContext* ctx, int nargs, RatArgs* args) {
 }
 
 }  // namespace
+
+void AppendFractionTerm(char* buf, int* pos, double x, bool space, int bufSize) {
+  if (std::fabs(x) < kInt64Limit) {
+    FormatInt64Decimal(buf, pos, static_cast<int64_t>(x), false, 0, false, false, space, 1,
+                       bufSize);
+  } else {
+    FormatReal(buf, pos, x, 0, 'g', 0, false, false, false, space, false, false, bufSize);
+  }
+}
 
 void ApproximateRational(double x, double tol, double* p, double* q, double* scratch,
                          int maxTerms) {
@@ -124,12 +122,12 @@ void FormatRational(InterpContext* ctx, char* buf, int* pos, double re, double i
     return;
   }
   if (pRe != 0) {
-    AppendWhole(buf, pos, pRe, space && pRe >= 0, bufSize);
+    AppendFractionTerm(buf, pos, pRe, space && pRe >= 0, bufSize);
     AppendDenominator(buf, pos, qRe, bufSize);
   }
   if (im == 0) return;
   if (pRe != 0 && im >= 0) AppendCString(buf, pos, "+", bufSize);
-  AppendWhole(buf, pos, pIm, false, bufSize);
+  AppendFractionTerm(buf, pos, pIm, false, bufSize);
   const char letter[2] = {ctx->imaginaryLetter, '\0'};
   AppendCString(buf, pos, letter, bufSize);
   AppendDenominator(buf, pos, qIm, bufSize);

@@ -1,8 +1,8 @@
 // Faults found in the runtime as a user meets them, each run as OXE text
 // through the command line: outputs declared global or persistent, empty
 // switch values, undefined locals, error and warning with an identifier
-// alone, whole numbers and unsigned integers under %d, and fractions beside
-// an infinity. Each case runs in a fresh engine.
+// alone, whole numbers and unsigned integers under %d, fractions beside an
+// infinity and fractions of singles. Each case runs in a fresh engine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,6 +129,17 @@ TEST(Faults, InfinityAndNaNLeaveTheFractionsOfTheOtherNumbersAlone) {
       {"format rat; x = [NaN -0.25]", "x =\nnan -1/4 \n"},
       {"format rat; x = complex(0.5, Inf)", "x =\n 1/2+infj \n"},
       {"format rat; x = {complex(0.5, -Inf)}", "x =\n {1/2-infj}\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, SingleFractionsKeepNaNInfinityAndLargeNumbers) {
+  const Case cases[] = {
+      {"format rat; x = single([-Inf 0.5 0.25])", "x =\n1x3 single array\n-inf  1/2  1/4 \n"},
+      {"format rat; x = single([NaN 3e9 -2])", "x =\n1x3 single array\nnan  3000000000 -2 \n"},
+      {"format rat; x = single(-3e9)", "x =\n-3000000000 single\n"},
+      {"format rat; x = {single(NaN), single(Inf)}", "x =\n {nansingle,infsingle}\n"},
+      {"format rat; x = single(complex(0.5, -0.25))", "x =\n 1/2-1j/4  (single)\n"},
   };
   RUN_CASES(cases);
 }
