@@ -202,7 +202,7 @@ void DisplaySingleMatrix(LineBuffer& line, int rows, int cols, const float* re, 
         AppendSingleFraction(line, p, q, '\0');
         if (y != 0) {
           ApproximateRational(y, tol, &p, &q, scratch, kSingleDigitsCap);
-          if (p >= 0) line.Put('+');
+          if (!(p < 0)) line.Put('+');  // NaN too, as the double display writes it
           AppendSingleFraction(line, p, q, ctx->imaginaryLetter);
         }
         if (layout) line.Put(' ');

@@ -126,7 +126,9 @@ void FormatRational(InterpContext* ctx, char* buf, int* pos, double re, double i
     AppendDenominator(buf, pos, qRe, bufSize);
   }
   if (im == 0) return;
-  if (pRe != 0 && im >= 0) AppendCString(buf, pos, "+", bufSize);
+  // A NaN imaginary part takes the '+' too, or it would run into the real
+  // part ("1nanj").
+  if (pRe != 0 && !(im < 0)) AppendCString(buf, pos, "+", bufSize);
   AppendFractionTerm(buf, pos, pIm, false, bufSize);
   const char letter[2] = {ctx->imaginaryLetter, '\0'};
   AppendCString(buf, pos, letter, bufSize);

@@ -2,7 +2,8 @@
 // through the command line: outputs declared global or persistent, empty
 // switch values, undefined locals, error and warning with an identifier
 // alone, whole numbers and unsigned integers under %d, fractions beside an
-// infinity and fractions of singles. Each case runs in a fresh engine.
+// infinity, fractions of singles and with a NaN imaginary part. Each case
+// runs in a fresh engine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,6 +141,16 @@ TEST(Faults, SingleFractionsKeepNaNInfinityAndLargeNumbers) {
       {"format rat; x = single(-3e9)", "x =\n-3000000000 single\n"},
       {"format rat; x = {single(NaN), single(Inf)}", "x =\n {nansingle,infsingle}\n"},
       {"format rat; x = single(complex(0.5, -0.25))", "x =\n 1/2-1j/4  (single)\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, AFractionWithANaNImaginaryPartKeepsItsPlusSign) {
+  const Case cases[] = {
+      {"format rat; x = complex(0.5, NaN)", "x =\n 1/2+nanj \n"},
+      {"format rat; x = {complex(NaN, NaN)}", "x =\n {nan+nanj}\n"},
+      {"format rat; x = single(complex(1, NaN))", "x =\n 1+nanj  (single)\n"},
+      {"format rat; x = [complex(1, -Inf) complex(2, Inf)]", "x =\n 1-infj  2+infj \n"},
   };
   RUN_CASES(cases);
 }
