@@ -100,8 +100,9 @@ void DisplayListFamily(LineBuffer& line, int depth);
 void ApproximateRational(double x, double tol, double* p, double* q, double* scratch,
                          int maxTerms);
 // A numerator or denominator: a whole number, or, beyond the 64-bit range or
-// not finite, the number as the display writes it.
-void AppendFractionTerm(char* buf, int* pos, double x, bool space, int bufSize);
+// not finite, the number as the display writes it with its digit count.
+void AppendFractionTerm(InterpContext* ctx, char* buf, int* pos, double x, bool space,
+                        int bufSize);
 // What one number adds to the sum whose millionth is the tolerance of
 // fractions found without one: |x|, or nothing for infinity and NaN, which
 // are written as they are. Counted in, an infinity would make the tolerance

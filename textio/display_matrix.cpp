@@ -112,11 +112,11 @@ void AppendSigns(LineBuffer& line, int rows, int cols, const double* re, const d
 // are written as the double display writes them: a 32-bit integer would turn
 // NaN, the infinities and whole numbers from 2^31 on into other numbers.
 void AppendSingleFraction(LineBuffer& line, double p, double q, char imaginaryLetter) {
-  AppendFractionTerm(line.Text(), line.Position(), p, false, line.size());
+  AppendFractionTerm(line.ctx(), line.Text(), line.Position(), p, false, line.size());
   if (imaginaryLetter) line.Put(imaginaryLetter);
   if (q != 1) {
     line.Put('/');
-    AppendFractionTerm(line.Text(), line.Position(), q, false, line.size());
+    AppendFractionTerm(line.ctx(), line.Text(), line.Position(), q, false, line.size());
   }
 }
 

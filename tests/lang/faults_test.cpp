@@ -2,8 +2,8 @@
 // through the command line: outputs declared global or persistent, empty
 // switch values, undefined locals, error and warning with an identifier
 // alone, whole numbers and unsigned integers under %d, fractions beside an
-// infinity, fractions of singles and with a NaN imaginary part. Each case
-// runs in a fresh engine.
+// infinity, fractions of singles, with a NaN imaginary part and with terms
+// beyond 2^63. Each case runs in a fresh engine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -151,6 +151,18 @@ TEST(Faults, AFractionWithANaNImaginaryPartKeepsItsPlusSign) {
       {"format rat; x = {complex(NaN, NaN)}", "x =\n {nan+nanj}\n"},
       {"format rat; x = single(complex(1, NaN))", "x =\n 1+nanj  (single)\n"},
       {"format rat; x = [complex(1, -Inf) complex(2, Inf)]", "x =\n 1-infj  2+infj \n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, AFractionTermBeyondTheInt64RangeKeepsItsDigits) {
+  const Case cases[] = {
+      {"format rat; x = [1 1.5e20]", "x =\n 1  1.5e20 \n"},
+      {"format rat; x = {-2.5e19, realmax}", "x =\n {-2.5e19,1.7977e308}\n"},
+      {"format rat; x = 1/1.5e20", "x =\n 1/1.5e20 \n"},
+      {"format rat; x = single(1.5e20)", "x =\n 1.5e20 single\n"},
+      // Below 2^63 a term is a whole number with all its digits.
+      {"format rat; x = 2^63 - 1024", "x =\n 9223372036854774784 \n"},
   };
   RUN_CASES(cases);
 }
