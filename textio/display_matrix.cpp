@@ -20,9 +20,14 @@ namespace {
 // Beyond this many digits no field fits any line buffer; the host may store
 // any count, so the widths are computed from a bounded one.
 constexpr int kMaxDigits = 1000;
-// The longest text of one number outside its field padding: 64 binary digits
-// and a prefix, or an exponent form with its sign.
-constexpr int kPieceRoom = 80;
+// The longest text of one number outside its field padding: a whole double
+// in decimal (309 digits and a sign), 64 binary digits and a prefix, or an
+// exponent form with its sign.
+constexpr int kPieceRoom = 320;
+// Whole numbers from here on have no signed 64-bit form; unsigned ones end
+// at twice that.
+constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kTwoTo64 = 18446744073709551616.0;
 constexpr int kSingleDigitsCap = 7;
 
 struct NumberStyle {
@@ -69,12 +74,34 @@ void AppendNumber(LineBuffer& line, NumberStyle style, double re, double im, boo
   char* text = line.Text();
   int* pos = line.Position();
   const int size = line.size();
+  const bool integerForm = style.letter == 'd' || style.letter == 'u' || style.letter == 'x' ||
+                           style.letter == 'o' || style.letter == 'b';
+  if (integerForm && !std::isfinite(re)) {
+    // NaN and the infinities have no integer to show: their words, as the
+    // display of a list element writes them.
+    FormatReal(text, pos, re, 0, 'g', width, false, false, false, false, false, false, size);
+    return;
+  }
   switch (style.letter) {
     case 'd':
-    case 'u':
-      FormatInt64Decimal(text, pos, DoubleToInt64(re), style.letter == 'u', width, false, false,
-                         false, 1, size);
+    case 'u': {
+      const bool isUnsigned = style.letter == 'u';
+      const double whole = std::trunc(re);
+      // Out of the 64-bit range the truncation keeps all its digits rather
+      // than turning into -2^63 (1e19 is not negative). Negative numbers under
+      // 'u' show their two's complement.
+      const bool fits = whole >= -kTwoTo63 && whole < (isUnsigned ? kTwoTo64 : kTwoTo63);
+      if (!fits) {
+        FormatWholeDoubleDecimal(text, pos, whole, width, false, false, false, 1, size);
+      } else if (isUnsigned) {
+        FormatInt64Decimal(text, pos, static_cast<int64_t>(DoubleToUint64(re)), true, width,
+                           false, false, false, 1, size);
+      } else {
+        FormatInt64Decimal(text, pos, DoubleToInt64(re), false, width, false, false, false, 1,
+                           size);
+      }
       return;
+    }
     case 'x':
       FormatInt64Hex(text, pos, DoubleToUint64(re), width, false, false, true, 1, size);
       return;

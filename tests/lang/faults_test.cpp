@@ -3,7 +3,8 @@
 // switch values, undefined locals, error and warning with an identifier
 // alone, whole numbers and unsigned integers under %d, fractions beside an
 // infinity, fractions of singles, with a NaN imaginary part and with terms
-// beyond 2^63. Each case runs in a fresh engine.
+// beyond 2^63, and the integer display forms of NaN, Inf and numbers beyond
+// 64 bits. Each case runs in a fresh engine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,6 +164,22 @@ TEST(Faults, AFractionTermBeyondTheInt64RangeKeepsItsDigits) {
       {"format rat; x = single(1.5e20)", "x =\n 1.5e20 single\n"},
       // Below 2^63 a term is a whole number with all its digits.
       {"format rat; x = 2^63 - 1024", "x =\n 9223372036854774784 \n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, TheIntegerDisplayFormsShowTheNumberOrItsWord) {
+  const Case cases[] = {
+      {"format int; x = [1.7 -2.9 2^63 -2^63]",
+       "x =\n     1    -2 9223372036854775808 -9223372036854775808\n"},
+      {"format int; x = [1e19 -1e19]", "x =\n 10000000000000000000 -10000000000000000000\n"},
+      {"format int; x = [NaN Inf -Inf]", "x =\n   nan   inf  -inf\n"},
+      // Unsigned: the whole 64-bit range, and two's complement below 0.
+      {"format int u; x = [1e19 2^64 -1]",
+       "x =\n 10000000000000000000 18446744073709551616 18446744073709551615\n"},
+      {"format('int', 'x'); x = [255 NaN -Inf]", "x =\n  0xff   nan  -inf\n"},
+      {"format('int', 'o'); x = [8 Inf]", "x =\n    010   inf\n"},
+      {"format('int', 'b'); x = [5 NaN]", "x =\n 0b101   nan\n"},
   };
   RUN_CASES(cases);
 }
