@@ -99,8 +99,19 @@ void DisplayListFamily(LineBuffer& line, int depth);
 // takes the sign of x. 0 gives 0/1; a non-finite x gives x/1.
 void ApproximateRational(double x, double tol, double* p, double* q, double* scratch,
                          int maxTerms);
-// Appends re + im i as fractions ("1/2+1j/4"); tol < 0 means 1e-6 x (|re| +
-// |im|). With `space` a non-negative real numerator gets a space before it.
+// A numerator or denominator: a whole number, or, beyond the 64-bit range or
+// not finite, the number as the display writes it with its digit count.
+void AppendFractionTerm(InterpContext* ctx, char* buf, int* pos, double x, bool space,
+                        int bufSize);
+// What one number adds to the sum whose millionth is the tolerance of
+// fractions found without one: |x|, or nothing for infinity and NaN, which
+// are written as they are. Counted in, an infinity would make the tolerance
+// infinite and every other number of the sum its integer part.
+double RationalToleranceShare(double x);
+constexpr double kRationalRelativeTolerance = 1e-6;
+// Appends re + im i as fractions ("1/2+1j/4"); tol < 0 means the relative
+// tolerance of re and im together. With `space` a non-negative real numerator
+// gets a space before it.
 void FormatRational(InterpContext* ctx, char* buf, int* pos, double re, double im, double tol,
                     bool space, int bufSize);
 

@@ -20,9 +20,14 @@ namespace {
 // Beyond this many digits no field fits any line buffer; the host may store
 // any count, so the widths are computed from a bounded one.
 constexpr int kMaxDigits = 1000;
-// The longest text of one number outside its field padding: 64 binary digits
-// and a prefix, or an exponent form with its sign.
-constexpr int kPieceRoom = 80;
+// The longest text of one number outside its field padding: a whole double
+// in decimal (309 digits and a sign), 64 binary digits and a prefix, or an
+// exponent form with its sign.
+constexpr int kPieceRoom = 320;
+// Whole numbers from here on have no signed 64-bit form; unsigned ones end
+// at twice that.
+constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kTwoTo64 = 18446744073709551616.0;
 constexpr int kSingleDigitsCap = 7;
 
 struct NumberStyle {
@@ -44,9 +49,11 @@ bool AllWholeBelow(const T* re, const T* im, int n, double limit) {
 }
 
 template <typename T>
-double SumOfMagnitudes(const T* re, const T* im, int n) {
+double RationalToleranceSum(const T* re, const T* im, int n) {
   double sum = 0;
-  for (int k = 0; k < n; ++k) sum += std::fabs(double(re[k])) + (im ? std::fabs(double(im[k])) : 0);
+  for (int k = 0; k < n; ++k) {
+    sum += RationalToleranceShare(re[k]) + (im ? RationalToleranceShare(im[k]) : 0);
+  }
   return sum;
 }
 
@@ -67,12 +74,34 @@ void AppendNumber(LineBuffer& line, NumberStyle style, double re, double im, boo
   char* text = line.Text();
   int* pos = line.Position();
   const int size = line.size();
+  const bool integerForm = style.letter == 'd' || style.letter == 'u' || style.letter == 'x' ||
+                           style.letter == 'o' || style.letter == 'b';
+  if (integerForm && !std::isfinite(re)) {
+    // NaN and the infinities have no integer to show: their words, as the
+    // display of a list element writes them.
+    FormatReal(text, pos, re, 0, 'g', width, false, false, false, false, false, false, size);
+    return;
+  }
   switch (style.letter) {
     case 'd':
-    case 'u':
-      FormatInt64Decimal(text, pos, DoubleToInt64(re), style.letter == 'u', width, false, false,
-                         false, 1, size);
+    case 'u': {
+      const bool isUnsigned = style.letter == 'u';
+      const double whole = std::trunc(re);
+      // Out of the 64-bit range the truncation keeps all its digits rather
+      // than turning into -2^63 (1e19 is not negative). Negative numbers under
+      // 'u' show their two's complement.
+      const bool fits = whole >= -kTwoTo63 && whole < (isUnsigned ? kTwoTo64 : kTwoTo63);
+      if (!fits) {
+        FormatWholeDoubleDecimal(text, pos, whole, width, false, false, false, 1, size);
+      } else if (isUnsigned) {
+        FormatInt64Decimal(text, pos, static_cast<int64_t>(DoubleToUint64(re)), true, width,
+                           false, false, false, 1, size);
+      } else {
+        FormatInt64Decimal(text, pos, DoubleToInt64(re), false, width, false, false, false, 1,
+                           size);
+      }
       return;
+    }
     case 'x':
       FormatInt64Hex(text, pos, DoubleToUint64(re), width, false, false, true, 1, size);
       return;
@@ -106,15 +135,15 @@ void AppendSigns(LineBuffer& line, int rows, int cols, const double* re, const d
 }
 
 // A fraction from ApproximateRational as the single display writes it; an
-// imaginary part carries its letter after the numerator ("1j/4").
+// imaginary part carries its letter after the numerator ("1j/4"). Its terms
+// are written as the double display writes them: a 32-bit integer would turn
+// NaN, the infinities and whole numbers from 2^31 on into other numbers.
 void AppendSingleFraction(LineBuffer& line, double p, double q, char imaginaryLetter) {
-  FormatInt32Decimal(line.Text(), line.Position(), DoubleToInt32(p), false, 0, false, false, false,
-                     1, line.size());
+  AppendFractionTerm(line.ctx(), line.Text(), line.Position(), p, false, line.size());
   if (imaginaryLetter) line.Put(imaginaryLetter);
   if (q != 1) {
     line.Put('/');
-    FormatInt32Decimal(line.Text(), line.Position(), DoubleToInt32(q), false, 0, false, false,
-                       false, 1, line.size());
+    AppendFractionTerm(line.ctx(), line.Text(), line.Position(), q, false, line.size());
   }
 }
 
@@ -135,7 +164,7 @@ void DisplayDoubleMatrix(LineBuffer& line, int rows, int cols, const double* re,
     return;
   }
   if (letter == '/') {
-    const double tol = 1e-6 * SumOfMagnitudes(re, im, n);
+    const double tol = kRationalRelativeTolerance * RationalToleranceSum(re, im, n);
     for (int r = 0; r < rows && line.ok(); ++r) {
       for (int c = 0; c < cols; ++c) {
         const int k = r * cols + c;
@@ -175,7 +204,7 @@ void DisplaySingleMatrix(LineBuffer& line, int rows, int cols, const float* re, 
   }
   const char* suffix = withSuffix ? (im ? " (single)" : "single") : "";
   const char letter = ctx->displayLetter;
-  const double tol = 1e-6 * SumOfMagnitudes(re, im, n);
+  const double tol = kRationalRelativeTolerance * RationalToleranceSum(re, im, n);
   NumberStyle style{letter, std::min(DisplayDigits(ctx), kSingleDigitsCap)};
   if (letter == 'F') {
     style.letter = 'f';
@@ -200,7 +229,7 @@ void DisplaySingleMatrix(LineBuffer& line, int rows, int cols, const float* re, 
         AppendSingleFraction(line, p, q, '\0');
         if (y != 0) {
           ApproximateRational(y, tol, &p, &q, scratch, kSingleDigitsCap);
-          if (p >= 0) line.Put('+');
+          if (!(p < 0)) line.Put('+');  // NaN too, as the double display writes it
           AppendSingleFraction(line, p, q, ctx->imaginaryLetter);
         }
         if (layout) line.Put(' ');

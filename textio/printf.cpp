@@ -264,6 +264,12 @@ void FormatDecimal(PrintfOutput* out, const Conversion& c, const PrintfValue& v)
     if (v.is64)
       return FormatInt64Decimal(buf, pos, v.integer, v.isUnsigned64, c.width, c.left, c.plus,
                                 c.space, c.MinDigits(), capacity);
+    // Narrower integers, characters and logicals print their value: a uint32
+    // above 2^31 is not the negative number its 32-bit pattern reads as
+    // signed. The double holds each of them exactly.
+    if (!v.isFloating)
+      return FormatInt64Decimal(buf, pos, static_cast<int64_t>(v.number), false, c.width, c.left,
+                                c.plus, c.space, c.MinDigits(), capacity);
     // A whole double or single keeps all its digits; only one with a
     // fraction is rounded and reduced to its low 32 bits.
     if (v.isFloating && v.number == std::floor(v.number))

@@ -1,5 +1,6 @@
 // Numbers as fractions: the continued-fraction approximation shared by the
 // rational display format and the rat builtin.
+#include <algorithm>
 #include <cmath>
 
 #include "base/number_format.h"
@@ -23,22 +24,13 @@ constexpr int kDisplayTerms = 9;  // terms of a fraction in the display
 constexpr int kRatTerms = 21;     // terms of the rat builtin
 // Numerators and denominators are written as 64-bit integers while they fit.
 constexpr double kInt64Limit = 9223372036854775808.0;
+// Beyond them a term has no more meaningful digits than a double.
+constexpr int kMaxTermDigits = 17;
 
-// A numerator or denominator: a whole number, or, beyond the 64-bit range or
-// not finite, the number as the display writes it.
-void AppendWhole(char* buf, int* pos, double x, bool space, int bufSize) {
-  if (std::fabs(x) < kInt64Limit) {
-    FormatInt64Decimal(buf, pos, static_cast<int64_t>(x), false, 0, false, false, space, 1,
-                       bufSize);
-  } else {
-    FormatReal(buf, pos, x, 0, 'g', 0, false, false, false, space, false, false, bufSize);
-  }
-}
-
-void AppendDenominator(char* buf, int* pos, double q, int bufSize) {
+void AppendDenominator(InterpContext* ctx, char* buf, int* pos, double q, int bufSize) {
   if (q == 1) return;
   AppendCString(buf, pos, "/", bufSize);
-  AppendWhole(buf, pos, q, false, bufSize);
+  AppendFractionTerm(ctx, buf, pos, q, false, bufSize);
 }
 
 // The arguments of rat: x, an optional positional tolerance and the named
@@ -75,6 +67,19 @@ int ReadRatArgs(InterpContext* ctx, int nargs, RatArgs* args) {
 
 }  // namespace
 
+void AppendFractionTerm(InterpContext* ctx, char* buf, int* pos, double x, bool space,
+                        int bufSize) {
+  if (std::fabs(x) < kInt64Limit) {
+    FormatInt64Decimal(buf, pos, static_cast<int64_t>(x), false, 0, false, false, space, 1,
+                       bufSize);
+  } else {
+    // With the display's digits: a mantissa cut to its units digit made
+    // 1.5e20 read 2e20.
+    const int digits = std::clamp(ctx->displayDigits, 0, kMaxTermDigits);
+    FormatReal(buf, pos, x, digits, 'g', 0, false, false, false, space, false, false, bufSize);
+  }
+}
+
 void ApproximateRational(double x, double tol, double* p, double* q, double* scratch,
                          int maxTerms) {
   if (x == 0 || !std::isfinite(x)) {
@@ -108,9 +113,13 @@ void ApproximateRational(double x, double tol, double* p, double* q, double* scr
   *q = den;
 }
 
+double RationalToleranceShare(double x) { return std::isfinite(x) ? std::fabs(x) : 0; }
+
 void FormatRational(InterpContext* ctx, char* buf, int* pos, double re, double im, double tol,
                     bool space, int bufSize) {
-  if (tol < 0) tol = 1e-6 * (std::fabs(re) + std::fabs(im));
+  if (tol < 0) {
+    tol = kRationalRelativeTolerance * (RationalToleranceShare(re) + RationalToleranceShare(im));
+  }
   double scratch[kDisplayTerms];
   double pRe = 0, qRe = 1, pIm = 0, qIm = 1;
   ApproximateRational(re, tol, &pRe, &qRe, scratch, kDisplayTerms);
@@ -120,15 +129,17 @@ void FormatRational(InterpContext* ctx, char* buf, int* pos, double re, double i
     return;
   }
   if (pRe != 0) {
-    AppendWhole(buf, pos, pRe, space && pRe >= 0, bufSize);
-    AppendDenominator(buf, pos, qRe, bufSize);
+    AppendFractionTerm(ctx, buf, pos, pRe, space && pRe >= 0, bufSize);
+    AppendDenominator(ctx, buf, pos, qRe, bufSize);
   }
   if (im == 0) return;
-  if (pRe != 0 && im >= 0) AppendCString(buf, pos, "+", bufSize);
-  AppendWhole(buf, pos, pIm, false, bufSize);
+  // A NaN imaginary part takes the '+' too, or it would run into the real
+  // part ("1nanj").
+  if (pRe != 0 && !(im < 0)) AppendCString(buf, pos, "+", bufSize);
+  AppendFractionTerm(ctx, buf, pos, pIm, false, bufSize);
   const char letter[2] = {ctx->imaginaryLetter, '\0'};
   AppendCString(buf, pos, letter, bufSize);
-  AppendDenominator(buf, pos, qIm, bufSize);
+  AppendDenominator(ctx, buf, pos, qIm, bufSize);
 }
 
 int RatBuiltin(InterpContext* ctx, BuiltinCall call) {
@@ -141,8 +152,8 @@ int RatBuiltin(InterpContext* ctx, BuiltinCall call) {
   double tol = args.tol;
   if (tol < 0) {  // not given, or negative
     double sum = 0;
-    for (int64_t k = 0; k < x.numel; ++k) sum += std::fabs(ElementAsDouble(x, k));
-    tol = 1e-6 * sum;
+    for (int64_t k = 0; k < x.numel; ++k) sum += RationalToleranceShare(ElementAsDouble(x, k));
+    tol = kRationalRelativeTolerance * sum;
   }
 
   // The results are new double arrays of x's shape: the numerators and the

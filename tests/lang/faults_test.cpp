@@ -1,7 +1,10 @@
 // Faults found in the runtime as a user meets them, each run as OXE text
 // through the command line: outputs declared global or persistent, empty
 // switch values, undefined locals, error and warning with an identifier
-// alone, and whole numbers under %d. Each case runs in a fresh engine.
+// alone, whole numbers and unsigned integers under %d, fractions beside an
+// infinity, fractions of singles, with a NaN imaginary part and with terms
+// beyond 2^63, and the integer display forms of NaN, Inf and numbers beyond
+// 64 bits. Each case runs in a fresh engine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +102,84 @@ TEST(Faults, AWholeNumberPrintsAllItsDigitsUnderDAndI) {
       // A number with a fraction keeps the rounded low 32 bits.
       {"x = sprintf('%d', 2.5)", "x =\n3\n"},
       {"x = sprintf('%d', 3e9 + 0.5)", "x =\n-1294967295\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, AnUnsignedIntegerPrintsItsValueUnderDAndI) {
+  const Case cases[] = {
+      {"x = sprintf('%d|%i', uint32(4000000000), intmax('uint32'))",
+       "x =\n4000000000|4294967295\n"},
+      {"x = sprintf('%+d|%.12d|%-11d|', uint32(3e9), uint32(2^31), uint32(2^31))",
+       "x =\n+3000000000|002147483648|2147483648 |\n"},
+      // The narrower and signed types around it keep their values.
+      {"x = sprintf('%d|%d|%d|%d', int32(-2147483648), uint32(0), uint16(65535), int8(-128))",
+       "x =\n-2147483648|0|65535|-128\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, InfinityAndNaNLeaveTheFractionsOfTheOtherNumbersAlone) {
+  const Case cases[] = {
+      // The tolerance follows the finite numbers: an infinity among them no
+      // longer cuts every other number to its integer part.
+      {"x = rat([Inf 0.5 1/3 2.7])", "x =\n       inf       0.5    0.3333       2.7\n"},
+      {"[n, d] = rat([-Inf 0.5; NaN 2.7])",
+       "n =\n      -inf         1\n       nan        27\nd =\n         1         2\n"
+       "         1        10\n"},
+      {"format rat; x = [Inf 0.5 1/3 2.7]", "x =\n inf  1/2  1/3  27/10 \n"},
+      {"format rat; x = [NaN -0.25]", "x =\nnan -1/4 \n"},
+      {"format rat; x = complex(0.5, Inf)", "x =\n 1/2+infj \n"},
+      {"format rat; x = {complex(0.5, -Inf)}", "x =\n {1/2-infj}\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, SingleFractionsKeepNaNInfinityAndLargeNumbers) {
+  const Case cases[] = {
+      {"format rat; x = single([-Inf 0.5 0.25])", "x =\n1x3 single array\n-inf  1/2  1/4 \n"},
+      {"format rat; x = single([NaN 3e9 -2])", "x =\n1x3 single array\nnan  3000000000 -2 \n"},
+      {"format rat; x = single(-3e9)", "x =\n-3000000000 single\n"},
+      {"format rat; x = {single(NaN), single(Inf)}", "x =\n {nansingle,infsingle}\n"},
+      {"format rat; x = single(complex(0.5, -0.25))", "x =\n 1/2-1j/4  (single)\n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, AFractionWithANaNImaginaryPartKeepsItsPlusSign) {
+  const Case cases[] = {
+      {"format rat; x = complex(0.5, NaN)", "x =\n 1/2+nanj \n"},
+      {"format rat; x = {complex(NaN, NaN)}", "x =\n {nan+nanj}\n"},
+      {"format rat; x = single(complex(1, NaN))", "x =\n 1+nanj  (single)\n"},
+      {"format rat; x = [complex(1, -Inf) complex(2, Inf)]", "x =\n 1-infj  2+infj \n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, AFractionTermBeyondTheInt64RangeKeepsItsDigits) {
+  const Case cases[] = {
+      {"format rat; x = [1 1.5e20]", "x =\n 1  1.5e20 \n"},
+      {"format rat; x = {-2.5e19, realmax}", "x =\n {-2.5e19,1.7977e308}\n"},
+      {"format rat; x = 1/1.5e20", "x =\n 1/1.5e20 \n"},
+      {"format rat; x = single(1.5e20)", "x =\n 1.5e20 single\n"},
+      // Below 2^63 a term is a whole number with all its digits.
+      {"format rat; x = 2^63 - 1024", "x =\n 9223372036854774784 \n"},
+  };
+  RUN_CASES(cases);
+}
+
+TEST(Faults, TheIntegerDisplayFormsShowTheNumberOrItsWord) {
+  const Case cases[] = {
+      {"format int; x = [1.7 -2.9 2^63 -2^63]",
+       "x =\n     1    -2 9223372036854775808 -9223372036854775808\n"},
+      {"format int; x = [1e19 -1e19]", "x =\n 10000000000000000000 -10000000000000000000\n"},
+      {"format int; x = [NaN Inf -Inf]", "x =\n   nan   inf  -inf\n"},
+      // Unsigned: the whole 64-bit range, and two's complement below 0.
+      {"format int u; x = [1e19 2^64 -1]",
+       "x =\n 10000000000000000000 18446744073709551616 18446744073709551615\n"},
+      {"format('int', 'x'); x = [255 NaN -Inf]", "x =\n  0xff   nan  -inf\n"},
+      {"format('int', 'o'); x = [8 Inf]", "x =\n    010   inf\n"},
+      {"format('int', 'b'); x = [5 NaN]", "x =\n 0b101   nan\n"},
   };
   RUN_CASES(cases);
 }

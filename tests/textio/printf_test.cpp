@@ -209,7 +209,7 @@ TEST(Sprintf, IntegerCharacterAndLogicalValues) {
       {"%d", {Int(8, false, INT64_MIN)}, "-9223372036854775808"},
       {"%x", {Int(8, true, -1)}, "ffffffffffffffff"},
       {"%x", {Int(8, false, -1)}, "-1"},
-      {"%d", {Int(4, true, 4000000000)}, "-294967296"},
+      {"%d", {Int(4, true, 4000000000)}, "4000000000"},
       {"%f", {Int(4, true, 4000000000)}, "4000000000.0000"},
       {"%g", {Int(8, true, INT64_MIN)}, "9.2234e18"},
       {"%d", {Text("A")}, "65"},
