@@ -167,7 +167,8 @@ void ScalarDecoder::DecodeFunction() {
   uint64_t inputLocals = 0;
   for (int i = 0; i < inputs; ++i) inputLocals |= uint64_t{1} << run_->inputSlots[i];
   const uint64_t outputLocals = outputs >= 64 ? ~uint64_t{0} : (uint64_t{1} << outputs) - 1;
-  if ((elementLocals_ & (numberLocals_ | outputLocals | ~inputLocals)) != 0) return;
+  elementConflicts_ = elementLocals_ & (numberLocals_ | outputLocals | ~inputLocals);
+  if (elementConflicts_ != 0) return;
   for (int i = 0; i < inputs; ++i)
     if ((elementLocals_ >> run_->inputSlots[i]) & 1) run_->matrixArguments |= 1u << i;
   run_->usable = true;
@@ -388,6 +389,20 @@ void DecodeScalarFunction(InterpContext* ctx, const int16_t* header, const int16
   run->function = true;
   ScalarDecoder decoder(ctx, header, end, run, true);
   decoder.DecodeFunction();
+  // A local read by element and taken as a number too (`if x > 9, y =
+  // x(1); else, y = x + 1; end`): decoded again with its element reads left
+  // to the instructions, which run them where they lie in a branch some
+  // calls do not take, as before the tier read elements at all.
+  if (const uint64_t conflicts = decoder.ElementConflicts(); conflicts != 0) {
+    *run = ScalarRun{};
+    run->site = header;
+    run->function = true;
+    ScalarDecoder again(ctx, header, end, run, true);
+    again.TakeAsNumbersOnly(conflicts);
+    again.DecodeFunction();
+    if (!run->usable) again.KeepWordsRead();
+    return;
+  }
   // A slot without a function keeps the words that decided it, which tell
   // new code at the same place: a function put where another stood with
   // the same header is decoded anew.

@@ -226,7 +226,7 @@ bool ScalarDecoder::DecodeValue(const int16_t* p, int64_t room, uint32_t opcode,
         // other reductions of a vector, of an input the call gives a
         // matrix, as an element is read.
         ShapeQuestion question;
-        if (AsksShapeOfLoad(p, end_, room >= 3 ? Unsigned(p[2]) : 0, &question) &&
+        if (!NumbersOnly(p[1]) && AsksShapeOfLoad(p, end_, room >= 3 ? Unsigned(p[2]) : 0, &question) &&
             question.query != ShapeQuery::kIsEmpty &&
             (question.query != ShapeQuery::kDimension || (question.dimension >= 1 && question.dimension <= 255))) {
           length = question.words;
@@ -356,7 +356,8 @@ bool ScalarDecoder::DecodeElements(const int16_t* p, int64_t room, uint32_t opco
       // ends it makes the step. A function reads elements of its own
       // locals only, with few values pending (a reference takes four
       // units on the stacks, which a function's level leaves room for).
-      if (function_ && (opcode != OP_PUSH_REFERENCE || room < 2 || !Local(p[1]) || depth_ > kFunctionValuesBelowReference))
+      if (function_ && (opcode != OP_PUSH_REFERENCE || room < 2 || !Local(p[1]) || NumbersOnly(p[1]) ||
+                        depth_ > kFunctionValuesBelowReference))
         return false;
       if (room < 2 || depth_ >= kRunMaxRegisters) return false;
       length = 2;
@@ -517,8 +518,6 @@ bool ScalarDecoder::DecodeElements(const int16_t* p, int64_t room, uint32_t opco
   return true;
 }
 
-// A call by name: a function's call of a scalar function, or a loop's call
-// of what resolves now to a scalar function, for its outputs.
 // `v(i)` or `v(i, j)` of a function's local v: an element of the matrix
 // the call gives that input, read where it lies.
 bool ScalarDecoder::DecodeBodyElement(const int16_t* p, int64_t room, ScalarStep& step, int length) {
@@ -574,6 +573,8 @@ bool ScalarDecoder::LoadsCallArgument(const int16_t* p, int64_t room) const {
   }
 }
 
+// A call by name: a function's call of a scalar function, or a loop's call
+// of what resolves now to a scalar function, for its outputs.
 bool ScalarDecoder::DecodeCall(const int16_t* p, int64_t room, ScalarStep& step, int& length, int& moreOutputs) {
   if (room < 4) return false;
   if (function_) {

@@ -79,6 +79,12 @@ class ScalarDecoder {
 
   void DecodeFunction();
   void KeepWordsRead();
+  // The locals a function's decoding found read by element or shape and
+  // also taken otherwise (as numbers, as outputs, or not given by the
+  // call): a decoding anew takes them as numbers only, their element reads
+  // left to the instructions as any statement the tier cannot run.
+  uint64_t ElementConflicts() const { return elementConflicts_; }
+  void TakeAsNumbersOnly(uint64_t locals) { numbersOnly_ = locals; }
   void KeepWords(int prefix, int bodyStart, int bodyEnd);
 
  private:
@@ -251,6 +257,9 @@ class ScalarDecoder {
   // cannot run: at worst a function is no scalar function).
   uint64_t elementLocals_ = 0;
   uint64_t numberLocals_ = 0;
+  uint64_t elementConflicts_ = 0;
+  uint64_t numbersOnly_ = 0;  // locals whose elements and shape are not read here
+  bool NumbersOnly(int local) const { return ((numbersOnly_ >> local) & 1) != 0; }
   StraightRun straight_;
   bool returned_ = false;
 };

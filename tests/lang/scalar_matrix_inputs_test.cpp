@@ -48,8 +48,11 @@ const char* const kMatrixInputFunctions[][2] = {
     {"shape", "function n = shape(v)\n  n = numel(v) + size(v, 1) * 10 + size(v, 2) * 100 + length(v) * 1000 + size(v, 64) * 1e4;\n"},
     // Its reductions.
     {"stats", "function y = stats(v)\n  y = sum(v) + prod(v) * 10 + mean(v) * 100 + max(v) * 1000 + min(v) * 1e4;\n"},
-    // The input read as a number too, an element written.
+    // The input read as a number too, an element written; an element read
+    // in a branch of a function of numbers, left to the instructions there
+    // as before (the function is a scalar function for the other calls).
     {"mixeduse", "function y = mixeduse(v)\n  y = v(1) + v;\n"},
+    {"rare", "function y = rare(x)\n  if x > 100, y = x(1) * 2 + numel(x); else, y = x + 1; end\n"},
     {"setfirst", "function y = setfirst(v)\n  v(1) = 0;\n  y = v(2);\n"},
 };
 
@@ -159,6 +162,7 @@ TEST(ScalarMatrixInputs, WhatTheTierDoesNotTakeGoesToTheInstructions) {
       {"x = [2 4 6]; s = 0; for i = 1:5, s = s + stats(x); if i == 3, x(2, 1) = 1; end, end, s",
        "s =\n    105022     89084     93288\n"},
       {"f = @pick; v = [1 2 3]; s = 0; for i = 1:3, s = s + f(v); end, s", "s =\n         6\n"},
+      {"s = 0; for i = 1:104, s = rare(s); end, s", "s =\n       815\n"},
       // A matrix given to a function of numbers; one not yet called when
       // the loop is decoded, whose replay finds out.
       {"v = [1 2 3]; s = 0; for i = 1:3, s = s + sum(inc(v)); t = inc(v); end, s, t",
@@ -183,6 +187,7 @@ TEST(ScalarMatrixInputs, AFunctionTakesMatricesWhereItOnlyReadsElements) {
       {"dist", true, 0b11},    {"firstor", true, 0b1},   {"second", true, 0b10},  {"optpick", true, 0b1},
       {"pickinc", true, 0b1},  {"passon", true, 0},      {"lastof", true, 0b1},   {"corner", true, 0b1},
       {"shape", true, 0b1},    {"stats", true, 0b1},     {"mixeduse", false, 0},  {"setfirst", false, 0},
+      {"rare", true, 0},
   };
   TestEngine engine;
   test::OxeSession session(engine);
