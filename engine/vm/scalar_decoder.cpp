@@ -183,7 +183,8 @@ void ScalarDecoder::DecodeFunction() {
   for (int k = 0; k < at_.steps; ++k) {
     ScalarStep& step = run_->steps[k];
     // (A matrix's shape question and `end` hold counts where values stand.)
-    const bool countsAside = step.kind == kStepBodyShape || step.kind == kStepBodyEnd || step.kind == kStepBodyReduction;
+    const bool countsAside =
+        step.kind == kStepBodyShape || step.kind == kStepBodyEnd || step.kind == kStepBodyReduction;
     for (uint8_t* value : {&step.target, &step.left, &step.right}) {
       if (value != &step.target && countsAside) continue;
       if (value == &step.right && step.kind == kStepBodyElement && *value == kNoSubscript) continue;

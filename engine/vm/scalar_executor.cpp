@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
-#include <memory>
-#include <new>
-#include <type_traits>
 
 #include "engine/code/builtin_table.h"
 #include "engine/code/code_layout.h"
@@ -35,9 +31,6 @@
 
 namespace oxe {
 namespace {
-
-thread_local bool gScalarRunsEnabled = true;
-thread_local bool gScalarCallsEnabled = true;
 
 // At least the type-stack words and the data units a frame of a scalar
 // function and the values its instructions push take.
@@ -1436,40 +1429,7 @@ abandon:
 #undef OXE_STEP
 }
 
-
 }  // namespace
-
-void SetScalarRunsEnabled(bool enabled) { gScalarRunsEnabled = enabled; }
-bool ScalarRunsEnabled() { return gScalarRunsEnabled; }
-void SetScalarCallsEnabled(bool enabled) {
-  // A loop decoded under the other setting decided by it whether its calls
-  // make it a run (with the calls off, none does), and kept its words
-  // marked so: the thread decodes everything anew.
-  if (enabled != gScalarCallsEnabled) {
-    ScalarTier* const tier = ThisThreadScalarTier();
-    for (ScalarRun& slot : tier->slots) slot.site = nullptr;
-  }
-  gScalarCallsEnabled = enabled;
-}
-bool ScalarCallsEnabled() { return gScalarCallsEnabled; }
-
-// The tier's slots fill about a megabyte and a run uses few of them. Zeroed
-// pages from the system hold empty slots (a null site; each decode starts
-// from a default run), so the pages a run never decodes into are never
-// touched, where constructing the slots would write them all.
-static_assert(std::is_trivially_copyable_v<ScalarTier> && std::is_trivially_destructible_v<ScalarTier>,
-              "zeroed storage holds a ScalarTier of empty slots");
-ScalarTier* ThisThreadScalarTier() {
-  struct Release {
-    void operator()(ScalarTier* tier) const { std::free(tier); }
-  };
-  thread_local std::unique_ptr<ScalarTier, Release> cache;
-  if (cache == nullptr) {
-    cache.reset(static_cast<ScalarTier*>(std::calloc(1, sizeof(ScalarTier))));
-    if (cache == nullptr) throw std::bad_alloc();
-  }
-  return cache.get();
-}
 
 ReplayEnd ReplayScalarRun(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run,
                           const ScalarRunSetting& setting, int pollCount) {
@@ -1528,7 +1488,8 @@ ScalarCallee CalleeOfCall(InterpContext* ctx, int nameId, int nin, uint32_t matr
   int owner = -1;
   ScalarTier* const cache = ThisThreadScalarTier();
   const ScalarRun* function = Resolve(ctx, cache, nameId, library, &owner);
-  if (function != nullptr && takes != nullptr && nin <= function->inputCount) *takes = MatrixArgumentsOf(*function, nin);
+  if (function != nullptr && takes != nullptr && nin <= function->inputCount)
+    *takes = MatrixArgumentsOf(*function, nin);
   if (function != nullptr)
     return nin <= function->inputCount && MatrixArgumentsOf(*function, nin) == matrices ? ScalarCallee::kScalar
                                                                                         : ScalarCallee::kOther;

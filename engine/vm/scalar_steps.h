@@ -516,6 +516,12 @@ struct ScalarTier {
 
 ScalarTier* ThisThreadScalarTier();
 
+// Whether the calling thread replays loops and runs calls of scalar
+// functions without frames (SetScalarRunsEnabled, SetScalarCallsEnabled),
+// as the executor reads it.
+extern constinit thread_local bool gScalarRunsEnabled;
+extern constinit thread_local bool gScalarCallsEnabled;
+
 // Decodes the loop body starting at `site` into `run` (marked unusable when
 // the code there makes none); extension instructions are read in `ctx`'s
 // tables, calls by name resolved as they are now, and an indexing of a

@@ -1,6 +1,7 @@
-// A scalar function may read elements of an input (`v(k)`, `v(i, j)`): a
-// loop's replayed call gives it the real matrix a variable holds, read
-// where it lies instead of copied into a frame. Every table runs with
+// A scalar function may read elements, the shape and the reductions of an
+// input (`v(k)`, `v(i, j)`, `v(end)`, `numel(v)`, `sum(v)`): a loop's
+// replayed call gives it the real matrix a variable holds, read where it
+// lies instead of copied into a frame. Every table runs with
 // frameless calls on and off and must write the same text and end with the
 // same status; the cases sit where the call must go back to the
 // instructions (a subscript outside the matrix or no whole number, an
@@ -45,9 +46,11 @@ const char* const kMatrixInputFunctions[][2] = {
     // Its shape: `end`, numel, length and size.
     {"lastof", "function y = lastof(v)\n  y = v(end);\n"},
     {"corner", "function y = corner(m)\n  y = m(end, end) * 10 + m(end - 1);\n"},
-    {"shape", "function n = shape(v)\n  n = numel(v) + size(v, 1) * 10 + size(v, 2) * 100 + length(v) * 1000 + size(v, 64) * 1e4;\n"},
+    {"shape", "function n = shape(v)\n"
+              "  n = numel(v) + size(v, 1) * 10 + size(v, 2) * 100 + length(v) * 1000 + size(v, 64) * 1e4;\n"},
     // Its reductions.
-    {"stats", "function y = stats(v)\n  y = sum(v) + prod(v) * 10 + mean(v) * 100 + max(v) * 1000 + min(v) * 1e4;\n"},
+    {"stats", "function y = stats(v)\n"
+              "  y = sum(v) + prod(v) * 10 + mean(v) * 100 + max(v) * 1000 + min(v) * 1e4;\n"},
     // The input read as a number too, an element written; an element read
     // in a branch of a function of numbers, left to the instructions there
     // as before (the function is a scalar function for the other calls).
