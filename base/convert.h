@@ -10,10 +10,14 @@
 
 namespace oxe {
 
+// 2^63 and 2^64, the first doubles past the signed and the unsigned 64-bit
+// ranges; both exactly representable.
+inline constexpr double kPastInt64 = 9223372036854775808.0;
+inline constexpr double kPastUint64 = 18446744073709551616.0;
+
 inline int64_t DoubleToInt64(double x) {
-  // 2^63 is exactly representable; every double below it (and >= -2^63)
-  // truncates into range.
-  if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
+  // Every double below 2^63 (and >= -2^63) truncates into range.
+  if (!(x >= -kPastInt64 && x < kPastInt64)) return INT64_MIN;
   return static_cast<int64_t>(x);
 }
 
@@ -23,7 +27,7 @@ inline int8_t DoubleToInt8(double x) { return static_cast<int8_t>(static_cast<ui
 // The unsigned 64-bit class also holds [2^63, 2^64), which has no signed
 // 64-bit form: those doubles convert exactly; all others as above.
 inline uint64_t DoubleToUint64(double x) {
-  if (x >= 9223372036854775808.0 && x < 18446744073709551616.0) return static_cast<uint64_t>(x);
+  if (x >= kPastInt64 && x < kPastUint64) return static_cast<uint64_t>(x);
   return static_cast<uint64_t>(DoubleToInt64(x));
 }
 

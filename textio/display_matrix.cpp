@@ -24,10 +24,6 @@ constexpr int kMaxDigits = 1000;
 // in decimal (309 digits and a sign), 64 binary digits and a prefix, or an
 // exponent form with its sign.
 constexpr int kPieceRoom = 320;
-// Whole numbers from here on have no signed 64-bit form; unsigned ones end
-// at twice that.
-constexpr double kTwoTo63 = 9223372036854775808.0;
-constexpr double kTwoTo64 = 18446744073709551616.0;
 constexpr int kSingleDigitsCap = 7;
 
 struct NumberStyle {
@@ -90,7 +86,7 @@ void AppendNumber(LineBuffer& line, NumberStyle style, double re, double im, boo
       // Out of the 64-bit range the truncation keeps all its digits rather
       // than turning into -2^63 (1e19 is not negative). Negative numbers under
       // 'u' show their two's complement.
-      const bool fits = whole >= -kTwoTo63 && whole < (isUnsigned ? kTwoTo64 : kTwoTo63);
+      const bool fits = whole >= -kPastInt64 && whole < (isUnsigned ? kPastUint64 : kPastInt64);
       if (!fits) {
         FormatWholeDoubleDecimal(text, pos, whole, width, false, false, false, 1, size);
       } else if (isUnsigned) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/convert.h"
 #include "base/number_format.h"
 #include "base/strings.h"
 #include "engine/arguments/args.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int kDisplayTerms = 9;  // terms of a fraction in the display
 constexpr int kRatTerms = 21;     // terms of the rat builtin
-// Numerators and denominators are written as 64-bit integers while they fit.
-constexpr double kInt64Limit = 9223372036854775808.0;
 // Beyond them a term has no more meaningful digits than a double.
 constexpr int kMaxTermDigits = 17;
 
@@ -69,7 +68,8 @@ int ReadRatArgs(InterpContext* ctx, int nargs, RatArgs* args) {
 
 void AppendFractionTerm(InterpContext* ctx, char* buf, int* pos, double x, bool space,
                         int bufSize) {
-  if (std::fabs(x) < kInt64Limit) {
+  // Written as a 64-bit integer while it fits.
+  if (std::fabs(x) < kPastInt64) {
     FormatInt64Decimal(buf, pos, static_cast<int64_t>(x), false, 0, false, false, space, 1,
                        bufSize);
   } else {

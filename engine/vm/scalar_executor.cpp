@@ -1029,6 +1029,19 @@ scalar_call:
         dropRun = true;
       goto resume;
     }
+    // The callee's level entered with `arguments`, the stacks having room
+    // for `room` levels; its steps are next.
+    auto enterCallee = [&](int64_t room, const double* arguments) __attribute__((always_inline)) {
+      level = cache->levels;
+      deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
+      counted = before + 1;
+      countLimit = limit;
+      callStep = step;
+      callStart = before;
+      set = enter(callee, calleeOwner, arguments, n, cache->values, nargout);
+      v = cache->values;
+      step = callee->steps;
+    };
     if ((callee->matrixArguments | step->reads) != 0) [[unlikely]] {
       // Real matrices given to inputs the callee reads elements of go as
       // their places. A matrix given to an input the callee reads as a
@@ -1043,12 +1056,6 @@ scalar_call:
       if (int64_t{ctx->dataUsed} + units >= ctx->dataCapacity) goto resume;
       const int64_t room = levelsWithRoom(units);
       if (room < 1) goto resume;
-      level = cache->levels;
-      deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
-      counted = before + 1;
-      countLimit = limit;
-      callStep = step;
-      callStart = before;
       double arguments[3];
       const uint8_t given[3] = {step->left, step->right, step->source};
       for (int k = 0; k < n; ++k) {
@@ -1059,23 +1066,13 @@ scalar_call:
         const MatrixPlace* const place = &held[given[k] & ~kMatrixArgument];
         std::memcpy(&arguments[k], &place, sizeof place);
       }
-      set = enter(callee, calleeOwner, arguments, n, cache->values, nargout);
-      v = cache->values;
-      step = callee->steps;
+      enterCallee(room, arguments);
       OXE_STEP();
     }
     const int64_t room = levelsWithRoom(pushed);
     if (room < 1) goto resume;
-    level = cache->levels;
-    deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
-    counted = before + 1;
-    countLimit = limit;
-    callStep = step;
-    callStart = before;
     const double arguments[3] = {values[step->left], values[step->right], values[step->source]};
-    set = enter(callee, calleeOwner, arguments, n, cache->values, nargout);
-    v = cache->values;
-    step = callee->steps;
+    enterCallee(room, arguments);
     OXE_STEP();
   }
 call_output:

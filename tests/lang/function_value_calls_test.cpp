@@ -13,6 +13,7 @@
 
 #include "engine/vm/scalar_calls.h"
 #include "engine/status.h"
+#include "frameless_calls.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
@@ -37,16 +38,7 @@ void AddValueCallFunctions(TestEngine& engine) {
 // Runs the table with frameless calls, then without.
 template <size_t N>
 void RunValueCallsBothWays(const Case (&cases)[N]) {
-  test::RunLangCases(cases, &AddValueCallFunctions);
-  test::LangRun instructions;
-  instructions.setUp = [](TestEngine& engine, test::OxeSession&) { AddValueCallFunctions(engine); };
-  instructions.run = [](TestEngine&, test::OxeSession& session, const std::string& text) {
-    SetScalarCallsEnabled(false);
-    const test::OxeOutcome outcome = session.Run(text);
-    SetScalarCallsEnabled(true);
-    return outcome;
-  };
-  test::RunLangCases(cases, instructions);
+  test::RunWithFramelessCallsAndWithout(cases, &AddValueCallFunctions);
 }
 
 TEST(FunctionValueCalls, ResultsAsTheInstructionsGiveThem) {

@@ -17,6 +17,7 @@
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_runs.h"
 #include "engine/status.h"
+#include "frameless_calls.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/stand_ins.h"
@@ -124,16 +125,7 @@ void AddScalarFunctions(TestEngine& engine) {
 // Runs the table with frameless calls, then without.
 template <size_t N>
 void RunBothWays(const Case (&cases)[N]) {
-  test::RunLangCases(cases, &AddScalarFunctions);
-  test::LangRun instructions;
-  instructions.setUp = [](TestEngine& engine, test::OxeSession&) { AddScalarFunctions(engine); };
-  instructions.run = [](TestEngine&, test::OxeSession& session, const std::string& text) {
-    SetScalarCallsEnabled(false);
-    const test::OxeOutcome outcome = session.Run(text);
-    SetScalarCallsEnabled(true);
-    return outcome;
-  };
-  test::RunLangCases(cases, instructions);
+  test::RunWithFramelessCallsAndWithout(cases, &AddScalarFunctions);
 }
 
 TEST(ScalarCalls, ResultsAsTheInstructionsGiveThem) {

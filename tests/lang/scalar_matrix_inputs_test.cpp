@@ -17,6 +17,7 @@
 #include "engine/status.h"
 #include "engine/vm/scalar_calls.h"
 #include "engine/vm/scalar_steps.h"
+#include "frameless_calls.h"
 #include "lang_cases.h"
 #include "support/oxe_runner.h"
 #include "support/test_host.h"
@@ -63,29 +64,11 @@ void AddMatrixInputFunctions(TestEngine& engine) {
   for (const auto& function : kMatrixInputFunctions) engine.addFunctionSource(function[0], function[1]);
 }
 
-// Runs the table with frameless calls, then without. Each case starts
-// from a tier with nothing decoded: the thread's tier serves every engine
-// of the thread, and a loop or a function an earlier case left at the same
-// place with the same words would be taken as that case left it.
+// Runs the table with frameless calls, each case from a tier with nothing
+// decoded, then without.
 template <size_t N>
 void RunMatrixCasesBothWays(const Case (&cases)[N]) {
-  test::LangRun frameless;
-  frameless.setUp = [](TestEngine& engine, test::OxeSession&) { AddMatrixInputFunctions(engine); };
-  frameless.run = [](TestEngine&, test::OxeSession& session, const std::string& text) {
-    SetScalarCallsEnabled(false);  // (which decodes everything anew)
-    SetScalarCallsEnabled(true);
-    return session.Run(text);
-  };
-  test::RunLangCases(cases, frameless);
-  test::LangRun instructions;
-  instructions.setUp = [](TestEngine& engine, test::OxeSession&) { AddMatrixInputFunctions(engine); };
-  instructions.run = [](TestEngine&, test::OxeSession& session, const std::string& text) {
-    SetScalarCallsEnabled(false);
-    const test::OxeOutcome outcome = session.Run(text);
-    SetScalarCallsEnabled(true);
-    return outcome;
-  };
-  test::RunLangCases(cases, instructions);
+  test::RunWithFramelessCallsAndWithout(cases, &AddMatrixInputFunctions, true);
 }
 
 TEST(ScalarMatrixInputs, ElementsReadAsTheInstructionsReadThem) {
