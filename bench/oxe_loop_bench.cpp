@@ -104,6 +104,21 @@ void BM_FunctionOfInPlaceBuiltinsFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_FunctionOfInPlaceBuiltinsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same call of a function whose body calls builtins that no fast path
+// computes (gamma, bitand): the general frame path, each builtin called out
+// of the loop between the call and its return.
+//
+//   function y = f(x) y = gamma(3) + bitand(x, 7); end
+//   s = 0; for k = 1:1e6, s = s + f(k); end
+void BM_FunctionOfLibraryBuiltinsFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function y = f(x)\ny = gamma(3) + bitand(x, 7);\nendfunction\n"
+              "s = 0; for k = 1:" + std::to_string(calls) + ", s = s + f(k); end",
+              calls);
+}
+BENCHMARK(BM_FunctionOfLibraryBuiltinsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same call of a function that gives its argument a default (nargin is
 // the count of its call): a scalar function.
 void BM_FunctionWithADefaultFromSource(benchmark::State& state) {

@@ -159,6 +159,7 @@ struct Names {
   int perCell = 0;   // through cellfun
   int inCells = 0;   // scalar locals read and written every other way
   int viaBuiltins = 0;  // builtins between the plain call and its return
+  int viaLibrary = 0;   // builtins no fast path computes (the loop knows its callers after them)
   int mixed = 0;        // a builtin, then a plain call, in a plain call
   int fib = 0;       // scalar functions: recursive
   int deep = 0;      // recursive, deeper than a frameless call goes
@@ -185,7 +186,7 @@ int OneInOneOut(uint8_t b) {
                      gNames.down,  gNames.viaValue, gNames.perCell, gNames.inCells, gNames.fib,
                      gNames.deep,  gNames.unset, gNames.early,    gNames.nest,   gNames.fib,
                      gNames.viaBuiltins, gNames.mixed, gNames.echo, gNames.stack, gNames.tests,
-                     gNames.tail,  gNames.both,    gNames.sel};
+                     gNames.tail,  gNames.both,    gNames.sel,     gNames.viaLibrary};
   return ids[b % (sizeof ids / sizeof ids[0])];
 }
 
@@ -945,6 +946,8 @@ Outcome RunCode(const std::vector<int16_t>& words, Mode mode, size_t blockWords)
                     "  global gcells\n  gcells = w;\n  y = gcells + x + v;\n",
          &gNames.inCells},
         {"viabuiltins", "function y = viabuiltins(x)\n  y = max(abs(x), 1) + floor(x / 2);\n", &gNames.viaBuiltins},
+        {"vialibrary", "function y = vialibrary(x)\n  y = gamma(mod(abs(x), 5) + 1) + bitand(mod(floor(abs(x)), 64), 5);\n"
+                       "  if x > 3, y = [y erf(x)]; end\n", &gNames.viaLibrary},
         {"mixed", "function y = mixed(x)\n  y = inc(abs(x)) - viabuiltins(x) * sqrt(2);\n", &gNames.mixed},
         {"inplace", "function y = inplace(x)\n  y = abs(x - 2) + floor(x / 3) * sign(x) - round(sin(x) * 4);\n"
                     "  if x < 700, y = y + exp(-abs(x)) - atan(inc(x)); end\n", &gNames.inPlace},

@@ -129,6 +129,14 @@ void AddFastPathFunctions(test::TestEngine& engine) {
       {"deeps", "function r = deeps(n)\n  if n == 0, r = nosuch; end\n  r = deeps(n - 1);\n"},
       {"deept", "function r = deept(n, s)\n  t = [s 'x'];\n  if n == 0, error('bottom %d', numel(t)); end\n"
                 "  r = deept(n - 1, t);\n"},
+      // Builtins that no fast path computes (gamma, bitand, arrayfun): each
+      // leaves the loop for its own call, in the same frame or through the
+      // frames of the code it calls.
+      {"gam", "function y = gam(x)\n  y = gamma(x) + bitand(x, 6);\n"},
+      {"gamrow", "function y = gamrow(v)\n  y = gamma(v);\n"},
+      {"gamcalls", "function y = gamcalls(x)\n  y = sum(arrayfun(@(v) gamma(v), [x x + 1]));\n"},
+      {"gamwrong", "function y = gamwrong(x)\n  y = gamma(x);\n  if x > 3, y = gamma({x}); end\n"},
+      {"gameval", "function y = gameval(x)\n  z = 0;\n  eval('z = x + 1;');\n  y = gamma(z);\n"},
   };
   for (const auto& function : kCallingBuiltins) engine.addFunctionSource(function[0], function[1]);
 }

@@ -232,6 +232,30 @@ TEST(FastPaths, CallsOfFunctionsThatCallBuiltins) {
   RunWithAndWithoutFastPaths(cases);
 }
 
+// Calls of functions whose bodies call builtins that no fast path computes
+// (gamma, bitand, arrayfun): the loop goes on in the caller after the plain
+// return when the builtin came back to the frame and the place it was called
+// from, and reads everything again when it left for the code it calls
+// (arrayfun's function), failed (caught in the loop or not), or ran after
+// eval named a variable in the frame. Results of calls lie below the next
+// call while its builtin runs; the loop is long enough for the break poll
+// to fall inside the callee.
+TEST(FastPaths, CallsOfFunctionsThatCallBuiltinsOfTheLibraries) {
+  const Case cases[] = {
+      {"s = 0; for i = 1:6, s = s + gam(i); end, s", "s =\n       172\n"},
+      {"for i = 1:3, w = gamrow([i i + 1]); end, w", "w =\n         2         6\n"},
+      {"s = 0; for i = 1:3, s = s + gamcalls(i); end, s", "s =\n        13\n"},
+      {"s = 0; for i = 1:5, try, s = s + gamwrong(i); catch e, disp(e.message), end, end, s",
+       "Wrong type\nWrong type\ns =\n         4\n"},
+      {"s = 0; for i = 1:5, s = s + gamwrong(i); end", "", kWrongTypeBuiltin, "Wrong type (gamwrong;3) 'gamma'"},
+      {"s = 0; for i = 1:3, s = s + gameval(i); end, s", "s =\n         9\n"},
+      {"m = zeros(2, 2); for i = 1:2, m(i, :) = [gam(i) gam(i + 1)]; end, m",
+       "m =\n         1         3\n         3         4\n"},
+      {"s = 0; for i = 1:3000, s = s + gam(2) - gam(1); end, s", "s =\n      6000\n"},
+  };
+  RunWithAndWithoutFastPaths(cases);
+}
+
 // The builtins of one real scalar computed where the value lies (abs, sign,
 // the roundings): the signs of zeros, NaN and the infinities as the builtins
 // give them, and every other value (integers, logicals, singles, complex
