@@ -296,6 +296,19 @@ inline constexpr int kQuickReturnMaxVariables = 16;
   return locals;
 }
 
+// The same for a call that asks for no output (a call made as a statement
+// inside a function), which takes nothing from the frame: its variables may
+// be none.
+[[gnu::always_inline]] inline int QuickProcedureReturnLocals(InterpContext* ctx, const int32_t* f, int frame) {
+  const int locals = f[kFrameLocalCount];
+  if ((f[kFrameResumeCaller] | f[kFrameInlineNameCount] | f[kFrameNargoutRequested]) != 0 ||
+      f[kFrameReturnCount] < 0 || f[kFrameCallerSegment] == kBaseFrameMark)
+    return -1;
+  if (static_cast<uint32_t>(locals) > kQuickReturnMaxVariables || ctx->typeTop != frame + SlotOffset(locals))
+    return -1;
+  return locals;
+}
+
 // The plainest return's pop, once its result is taken: the other slots'
 // blocks given back (the first one's result is the caller's now) and the
 // caller's position and frame restored. Everything is read before anything
@@ -351,6 +364,20 @@ inline constexpr int kQuickReturnMaxVariables = 16;
   if (int64_t{ctx->dataUsed} + record[1] + (locals + 1) / 2 > ctx->dataCapacity) return false;
   *block = output;
   PopQuickReturnFrame(ctx, f, frame, locals);
+  return true;
+}
+
+// The return of function frame `frame`, the current one (its words at
+// `f`), to a call that asks for no output (`locals` from
+// QuickProcedureReturnLocals): the frame popped as the plain return in full
+// pops it, every variable's block given back, nothing left on the stack.
+// False, nothing changed, when the stacks lack the room the general path
+// would ask for.
+[[gnu::always_inline]] inline bool PopProcedureFrame(InterpContext* ctx, int32_t* f, int frame, int locals) {
+  if (ctx->dataUsed + (locals + 1) / 2 > ctx->dataCapacity) return false;
+  const int32_t first = locals > 0 ? SlotsOf(f)[0] : 0;
+  PopQuickReturnFrame(ctx, f, frame, locals);
+  if (first > 0) ReleaseHeapBlock(ctx, first);
   return true;
 }
 

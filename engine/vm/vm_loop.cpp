@@ -997,6 +997,16 @@ int Run(RunState& run) {
         PushReturnedBlock(ctx, block);  // the pop left room for it
         OXE_HOT_NEXT();
       }
+      // A call that asks for no output (a statement inside a function):
+      // the frame popped, the caller going on after the call.
+      if (namesCaller && locals < 0) {
+        const int procedureLocals = QuickProcedureReturnLocals(ctx, f, leaving);
+        if (procedureLocals >= 0 && PopProcedureFrame(ctx, f, leaving, procedureLocals)) {
+          --callersEnd;
+          resumeCaller(c);
+          OXE_HOT_NEXT();
+        }
+      }
     }
     status = ReturnFromCall(ctx);
     if (status != kOk) {

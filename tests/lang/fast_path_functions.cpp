@@ -41,6 +41,13 @@ void AddFastPathFunctions(test::TestEngine& engine) {
       {"first", "function y = first(~)\n  y = 7;\n"},
       {"none", "function y = none()\n  y = 1;\n"},
       {"dots", "function dots()\n  fprintf('.');\n"},
+      // Calls made as statements inside a function, which ask for no
+      // output: of a function with none, with a global and a block among
+      // its variables, with no variables, and with an output left unused.
+      {"procs", "function n = procs(v, k)\n  for i = 1:k\n    noout(i);\n    setg(v, i);\n    dots();\n"
+                "    dropped(v);\n  end\n  global g\n  n = g;\n"},
+      {"setg", "function setg(v, i)\n  global g\n  t = [v i];\n  g = sum(t);\n"},
+      {"dropped", "function y = dropped(v)\n  y = [v v];\n"},
       // A block in the sixth variable, given back by the quick return.
       {"late6", "function y = late6(x)\n  a = x + 1; b = a + 1; c = b + 1; d = [x x];\n  y = d(2) + c;\n"},
       {"bad", "function y = bad(x)\n  y = x + nosuch;\n"},

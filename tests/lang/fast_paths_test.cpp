@@ -196,6 +196,7 @@ TEST(FastPaths, ScalarArgumentCalls) {
        kUndefinedFunction, "Undefined function 'nosuch' (bad2;2)"},
       // A frame kept for a function of no inputs and no variables.
       {"k = 7; for i = 1:5, dots(); end, fprintf('%d\\n', k)", ".....7\n"},
+      {"n = procs([1 2], 3), global g, g = []; n = procs([4 5], 1)", "...n =\n         6\n.n =\n        10\n"},
   };
   RunWithAndWithoutFastPaths(cases);
 }
@@ -874,8 +875,9 @@ TEST(FastPaths, ReturnsGiveBackTheBlocksOfTheirVariables) {
   const char* const loop =
       "for i = 1:%d, y = four(i) + seven(i) + wide(i) + nest(2) + late6(i) + pick([i i]) + "
       "add3(i, [1 2], 3) * [1; 1] + numel(kinds('ab', {i}, i)) + sum(setfirst(i:i+3)); "
-      "try, failv([i 2]); catch, end, w = rowback([i 2 3]); w = rowcol(w); c = rowback({i}); u = 1:(mod(i, 5) + 2); end";
-  char text[384];
+      "try, failv([i 2]); catch, end, w = rowback([i 2 3]); w = rowcol(w); c = rowback({i}); u = 1:(mod(i, 5) + 2); "
+      "n = procs([i 2], 2); end";
+  char text[512];
   std::snprintf(text, sizeof text, loop, 10);
   ASSERT_EQ(session.Run(text).status, kOk);
   const int before = GetHeapUsage(engine.ctx());
