@@ -119,6 +119,22 @@ void BM_FunctionOfLibraryBuiltinsFromSource(benchmark::State& state) {
 }
 BENCHMARK(BM_FunctionOfLibraryBuiltinsFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A call made as a statement inside a function, asking for no output, of a
+// function given a row: the general frame path with the plain return.
+//
+//   function keep(v) x = v; end
+//   function apply(v, n) for k = 1:n, keep(v); end, end
+//   apply([1 2 3], 1e6)
+void BM_StatementCallInAFunctionFromSource(benchmark::State& state) {
+  const int64_t calls = state.range(0);
+  RunLoopText(state,
+              "function keep(v)\nx = v;\nendfunction\n"
+              "function apply(v, n)\nfor k = 1:n, keep(v); end\nendfunction\n"
+              "apply([1 2 3], " + std::to_string(calls) + ")",
+              calls);
+}
+BENCHMARK(BM_StatementCallInAFunctionFromSource)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same call of a function that gives its argument a default (nargin is
 // the count of its call): a scalar function.
 void BM_FunctionWithADefaultFromSource(benchmark::State& state) {
