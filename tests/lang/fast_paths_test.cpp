@@ -253,6 +253,12 @@ TEST(FastPaths, CallsOfFunctionsThatCallBuiltinsOfTheLibraries) {
       {"m = zeros(2, 2); for i = 1:2, m(i, :) = [gam(i) gam(i + 1)]; end, m",
        "m =\n         1         3\n         3         4\n"},
       {"s = 0; for i = 1:3000, s = s + gam(2) - gam(1); end, s", "s =\n      6000\n"},
+      // Each level of the recursion goes on after the statement's return
+      // in its own frame, its builtin's value printed by that level.
+      {"gamstep(5); fprintf('\\n'); for k = 1:3, gamstep(k); end", "1 1 2 6 24 \n1 1 1 1 1 2 "},
+      {"s = 0; for k = 1:3, s = s + gamguard(4); end, s",
+       "too big 3\ntoo big 4\ntoo big 3\ntoo big 4\ntoo big 3\ntoo big 4\ns =\n       630\n"},
+      {"s = 0; for k = 1:3, s = s + gamrun(k + 1); end", "", kUserError, "too big 3 (gamfail;2)\n-> gamrun;4"},
   };
   RunWithAndWithoutFastPaths(cases);
 }
