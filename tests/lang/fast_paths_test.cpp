@@ -965,6 +965,11 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  k = mod(i, 3) + 1;\n  y = v(k);\n  t = v(1);\n  s = s + y + t;\nend",
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  v(2) = i;\n  s = s + sum(v) - max(v);\n  t = mean([v i]);\nend",
       "x = []; s = 0;\nfor i = 1:3000\n  if mod(i, 3), x = []; else, x = [i 1]; end\n  t = max(x);\n  s = s + numel(t);\nend",
+      // A function calling builtins of the libraries and calls made as
+      // statements inside a function; then builtins of the libraries that
+      // run code of their own (arrayfun's) or follow an eval.
+      "s = 0; t = 0;\nfor i = 1:40\n  s = s + gam(mod(i, 4) + 1);\n  t = t + procs([i 1], 1);\nend",
+      "s = 0; t = 0;\nfor i = 1:40\n  s = s + gamcalls(mod(i, 3));\n  t = t + gameval(mod(i, 4));\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
