@@ -144,6 +144,14 @@ void AddFastPathFunctions(test::TestEngine& engine) {
       {"gamcalls", "function y = gamcalls(x)\n  y = sum(arrayfun(@(v) gamma(v), [x x + 1]));\n"},
       {"gamwrong", "function y = gamwrong(x)\n  y = gamma(x);\n  if x > 3, y = gamma({x}); end\n"},
       {"gameval", "function y = gameval(x)\n  z = 0;\n  eval('z = x + 1;');\n  y = gamma(z);\n"},
+      // The same builtins after calls made as statements, which return by
+      // the plain return too: a recursion of them, one that fails past a
+      // bound, caught in its caller or not.
+      {"gamstep", "function gamstep(n)\n  if n > 0\n    gamstep(n - 1);\n    fprintf('%d ', gamma(n));\n  end\n"},
+      {"gamfail", "function gamfail(x)\n  if x > 2, error('too big %d', x); end\n  y = bitand(x, 1);\n"},
+      {"gamguard", "function y = gamguard(n)\n  y = 0;\n  for i = 1:n\n    try\n      gamfail(i);\n    catch e\n"
+                   "      y = y + 100;\n      disp(e.message)\n    end\n    y = y + gamma(i);\n  end\n"},
+      {"gamrun", "function y = gamrun(n)\n  y = 0;\n  for i = 1:n\n    gamfail(i);\n    y = y + gamma(i);\n  end\n"},
   };
   for (const auto& function : kCallingBuiltins) engine.addFunctionSource(function[0], function[1]);
 }

@@ -253,6 +253,12 @@ TEST(FastPaths, CallsOfFunctionsThatCallBuiltinsOfTheLibraries) {
       {"m = zeros(2, 2); for i = 1:2, m(i, :) = [gam(i) gam(i + 1)]; end, m",
        "m =\n         1         3\n         3         4\n"},
       {"s = 0; for i = 1:3000, s = s + gam(2) - gam(1); end, s", "s =\n      6000\n"},
+      // Each level of the recursion goes on after the statement's return
+      // in its own frame, its builtin's value printed by that level.
+      {"gamstep(5); fprintf('\\n'); for k = 1:3, gamstep(k); end", "1 1 2 6 24 \n1 1 1 1 1 2 "},
+      {"s = 0; for k = 1:3, s = s + gamguard(4); end, s",
+       "too big 3\ntoo big 4\ntoo big 3\ntoo big 4\ntoo big 3\ntoo big 4\ns =\n       630\n"},
+      {"s = 0; for k = 1:3, s = s + gamrun(k + 1); end", "", kUserError, "too big 3 (gamfail;2)\n-> gamrun;4"},
   };
   RunWithAndWithoutFastPaths(cases);
 }
@@ -959,6 +965,11 @@ TEST(FastPaths, ABreakOrADeferredCallAtEachPollLandsAsOnTheGeneralPath) {
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  k = mod(i, 3) + 1;\n  y = v(k);\n  t = v(1);\n  s = s + y + t;\nend",
       "v = [1 2 3]; s = 0;\nfor i = 1:300\n  v(2) = i;\n  s = s + sum(v) - max(v);\n  t = mean([v i]);\nend",
       "x = []; s = 0;\nfor i = 1:3000\n  if mod(i, 3), x = []; else, x = [i 1]; end\n  t = max(x);\n  s = s + numel(t);\nend",
+      // A function calling builtins of the libraries and calls made as
+      // statements inside a function; then builtins of the libraries that
+      // run code of their own (arrayfun's) or follow an eval.
+      "s = 0; t = 0;\nfor i = 1:40\n  s = s + gam(mod(i, 4) + 1);\n  t = t + procs([i 1], 1);\nend",
+      "s = 0; t = 0;\nfor i = 1:40\n  s = s + gamcalls(mod(i, 3));\n  t = t + gameval(mod(i, 4));\nend",
   };
   for (const char* text : texts) {
     const test::PolledRun whole = RunPolled(text, 0, false, true);
