@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "base/convert.h"
+#include "base/squared_magnitude.h"
 
 namespace oxe {
 
@@ -92,32 +93,6 @@ struct DoubleKernel {
     if (second.base != nullptr) second[j] = takenSecond;
   }
 };
-
-// re^2 + im^2 as mantissa * 2^exponent, so that squares of large or tiny
-// parts neither overflow nor vanish: the parts are scaled by a power of two
-// first, which changes no rounding.
-struct SquaredMagnitude {
-  int exponent;
-  double mantissa;  // in [0.5, 1)
-};
-
-SquaredMagnitude SquaredMagnitudeOf(double re, double im) {
-  double larger = std::fmax(std::fabs(re), std::fabs(im));
-  if (larger == 0) return {INT_MIN, 0};
-  if (std::isinf(larger)) return {INT_MAX, 0.5};
-  int scale = std::ilogb(larger);
-  double scaledRe = std::scalbn(re, -scale);
-  double scaledIm = std::scalbn(im, -scale);
-  int exponent = 0;
-  double mantissa = std::frexp(scaledRe * scaledRe + scaledIm * scaledIm, &exponent);
-  return {exponent + 2 * scale, mantissa};
-}
-
-int CompareMagnitudes(const SquaredMagnitude& a, const SquaredMagnitude& b) {
-  if (a.exponent != b.exponent) return a.exponent < b.exponent ? -1 : 1;
-  if (a.mantissa != b.mantissa) return a.mantissa < b.mantissa ? -1 : 1;
-  return 0;
-}
 
 int CompareDoubles(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 

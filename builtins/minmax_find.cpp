@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/squared_magnitude.h"
 #include "builtins/elementwise_internal.h"
 #include "builtins/reduction_walk.h"
 #include "builtins/reductions.h"
@@ -34,20 +35,22 @@ bool TakesSecondReal(double a, double b, bool max) {
   return max ? b >= a : b <= a;
 }
 
+// Complex operands compare by squared modulus, kept apart where the plain
+// squares would overflow or vanish (1e200i is smaller than 2e200i).
 bool TakesSecondComplex(double ar, double ai, double br, double bi, bool max) {
   if (std::isnan(ar) || std::isnan(ai)) return true;
-  const double ma = ar * ar + ai * ai, mb = br * br + bi * bi;
-  if (std::isnan(ma) || std::isnan(mb)) return false;
-  return max ? mb >= ma : ma >= mb;
+  if (std::isnan(br) || std::isnan(bi)) return false;
+  const int order = CompareMagnitudes(SquaredMagnitudeOf(br, bi), SquaredMagnitudeOf(ar, ai));
+  return max ? order >= 0 : order <= 0;
 }
 
 // One operand complex, the other real: the complex one stands in a's place
 // and the real one wins on equal moduli.
 bool TakesRealOverComplex(double cr, double ci, double r, bool max) {
   if (std::isnan(cr) || std::isnan(ci)) return true;
-  const double mc = cr * cr + ci * ci, mr = r * r;
-  if (std::isnan(mc) || std::isnan(mr)) return false;
-  return max ? mr >= mc : mr <= mc;
+  if (std::isnan(r)) return false;
+  const int order = CompareMagnitudes(SquaredMagnitudeOf(r, 0.0), SquaredMagnitudeOf(cr, ci));
+  return max ? order >= 0 : order <= 0;
 }
 
 template <typename T>
@@ -192,13 +195,16 @@ void ReduceComplex(const Walk& w, const unsigned char* inRe, const unsigned char
       int64_t at = 0;
       T bestRe = Load<T>(inRe, first), bestIm = Load<T>(inIm, first);
       bool bestIsNaN = std::isnan(bestRe) || std::isnan(bestIm);
-      T bestModulus = bestRe * bestRe + bestIm * bestIm;
+      SquaredMagnitude bestModulus = bestIsNaN ? SquaredMagnitude{} : SquaredMagnitudeOf(bestRe, bestIm);
       for (int64_t i = 1; i < w.length; ++i) {
         const int64_t k = first + i * w.stride;
         const T re = Load<T>(inRe, k), im = Load<T>(inIm, k);
         if (std::isnan(re) || std::isnan(im)) continue;
-        const T modulus = re * re + im * im;
-        if (bestIsNaN || (max ? modulus > bestModulus : modulus < bestModulus)) {
+        // By squared modulus, kept apart where the plain squares would
+        // overflow or vanish.
+        const SquaredMagnitude modulus = SquaredMagnitudeOf(re, im);
+        const int order = CompareMagnitudes(modulus, bestModulus);
+        if (bestIsNaN || (max ? order > 0 : order < 0)) {
           bestRe = re, bestIm = im, bestModulus = modulus, bestIsNaN = false, at = i;
         }
       }

@@ -54,6 +54,25 @@ TEST(MinMax, ElementwiseForm) {
   test::RunLangCases(cases);
 }
 
+// Complex moduli whose squares overflow to Inf or vanish to 0 still order
+// the values: a tie there would keep the wrong element.
+TEST(MinMax, ComplexModuliBeyondTheSquaresRange) {
+  const test::LangCase cases[] = {
+      {"[m, i] = max([1e200i 2e200i]), [n, j] = min([2e200i 1e200i])",
+       "m =\n       0 +  2e200j\ni =\n         2\nn =\n       0 +  1e200j\nj =\n         2\n"},
+      {"[m, i] = min([3e200i -2e200 4e200])", "m =\n  -2e200         \ni =\n         2\n"},
+      {"[m, i] = max([1e-200i 2e-200i]), [n, j] = min([-2e-200 1e-200i])",
+       "m =\n       0 + 2e-200j\ni =\n         2\nn =\n       0 + 1e-200j\nj =\n         2\n"},
+      {"[m, i] = max(single([1e20i 2e20i])), [n, j] = min(single([-3e20i 2e20i]))",
+       "m =\n       0 +   2e20j (single)\ni =\n         2\nn =\n       0 +   2e20j (single)\nj =\n         2\n"},
+      {"x = min(1e200i, 2e200i), y = max(2e200i, 1e200i)",
+       "x =\n       0 +  1e200j\ny =\n       0 +  2e200j\n"},
+      {"x = min(-2e-200, 1e-200i), y = max(-2e200, 3e200i)",
+       "x =\n       0 + 1e-200j\ny =\n       0 +  3e200j\n"},
+  };
+  test::RunLangCases(cases);
+}
+
 TEST(MinMax, Refusals) {
   const test::LangCase cases[] = {
       {"x = min([1 2], [], 0)", "", kBadDim, "Bad dimension 'min'"},
