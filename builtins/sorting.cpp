@@ -7,6 +7,7 @@
 
 #include "builtins/rearrange.h"
 #include "base/sorts.h"
+#include "base/squared_magnitude.h"
 #include "engine/arguments/args.h"
 #include "engine/arguments/builtin_support.h"
 #include "engine/code/builtin_table.h"
@@ -250,9 +251,12 @@ int CompareSingleElements(int a, int b, void* userData) {
   const bool xNaN = std::isnan(xr) || std::isnan(xi), yNaN = std::isnan(yr) || std::isnan(yi);
   if (xNaN || yNaN) return xNaN && yNaN ? 0 : xNaN ? r : -r;
   if (!im) return xr < yr ? -1 : xr > yr ? 1 : 0;
-  const float xs = xr * xr + xi * xi, ys = yr * yr + yi * yi;
-  if (xs != ys) return xs < ys ? -1 : 1;
-  const float xa = xr * xr, ya = yr * yr;
+  // The squared moduli in single precision, kept apart where the plain
+  // squares would overflow or vanish (past about 1e19 or below 1e-19); then
+  // the absolute real parts, compared as such for the same reason.
+  const int byModulus = CompareMagnitudes(SquaredMagnitudeOf(xr, xi), SquaredMagnitudeOf(yr, yi));
+  if (byModulus != 0) return byModulus;
+  const float xa = std::fabs(xr), ya = std::fabs(yr);
   if (xa != ya) return xa < ya ? -1 : 1;
   return xi < yi ? -1 : xi > yi ? 1 : 0;
 }

@@ -102,6 +102,15 @@ TEST(Sorting, ComplexValues) {
       {"[s, i] = sort([1+2i, -1+2i, 1-2i])", "s =\n       1 -      2j       1 +      2j      -1 +      2j\ni =\n         3         1         2\n"},
       {"[s, i] = sort([1i, 1i, 0-1i], 'descend')", "s =\n       0 +      1j       0 +      1j       0 -      1j\ni =\n         1         2         3\n"},
       {"x = sort(single([-2, 1+1i, 2i, 1]))", "x =\n1x4 complex single array\n   1        1 +  1j   0 +  2j  -2     \n"},
+      // Single precision squares overflow past 1e19 and vanish below 1e-19:
+      // the moduli still decide, and so do the real parts after them.
+      {"[s, i] = sort(single([-3e20i 2e20i 1]), 'descend')",
+       "s =\n1x3 complex single array\n       0 -   3e20j       0 +   2e20j       1         \ni =\n         1         2         3\n"},
+      {"x = sort(single([-2e-30i 1e-30i]))", "x =\n1x2 complex single array\n       0 +  1e-30j       0 -  2e-30j\n"},
+      {"[s, i] = sort(single([4e20+3e20i 3e20+4e20i]))",
+       "s =\n1x2 complex single array\n    3e20 +   4e20j    4e20 +   3e20j\ni =\n         2         1\n"},
+      {"x = sort([-3e200i 2e200i 1e-200i -2e-200])",
+       "x =\n       0 + 1e-200j -2e-200                0 +  2e200j       0 -  3e200j\n"},
   };
   test::RunLangCases(cases);
 }
