@@ -41,4 +41,31 @@ inline int CompareMagnitudes(const SquaredMagnitude& a, const SquaredMagnitude& 
   return 0;
 }
 
+// The range of plain sums of squares that compare as the scaled ones do: at
+// or below the top nothing overflowed, and at or above the bottom a part
+// whose square fell below the normal numbers is under half a unit of the
+// sum's last place, so that it changed no rounding. Most values lie there,
+// and their comparison costs two products and a sum each.
+template <typename T>
+struct PlainSquaresRange;
+template <>
+struct PlainSquaresRange<double> {
+  static constexpr double kBottom = 0x1p-960, kTop = 0x1p1000;
+};
+template <>
+struct PlainSquaresRange<float> {
+  static constexpr float kBottom = 0x1p-96f, kTop = 0x1p120f;
+};
+
+// The same comparison of re^2 + im^2 for two numbers whose parts are not
+// NaN, made on the plain sums wherever both lie in that range.
+template <typename T>
+int CompareSquaredModuli(T ar, T ai, T br, T bi) {
+  const T a = ar * ar + ai * ai, b = br * br + bi * bi;
+  using Range = PlainSquaresRange<T>;
+  if (a >= Range::kBottom && a <= Range::kTop && b >= Range::kBottom && b <= Range::kTop)
+    return a < b ? -1 : a > b ? 1 : 0;
+  return CompareMagnitudes(SquaredMagnitudeOf(ar, ai), SquaredMagnitudeOf(br, bi));
+}
+
 }  // namespace oxe

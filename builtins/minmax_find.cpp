@@ -40,7 +40,7 @@ bool TakesSecondReal(double a, double b, bool max) {
 bool TakesSecondComplex(double ar, double ai, double br, double bi, bool max) {
   if (std::isnan(ar) || std::isnan(ai)) return true;
   if (std::isnan(br) || std::isnan(bi)) return false;
-  const int order = CompareMagnitudes(SquaredMagnitudeOf(br, bi), SquaredMagnitudeOf(ar, ai));
+  const int order = CompareSquaredModuli(br, bi, ar, ai);
   return max ? order >= 0 : order <= 0;
 }
 
@@ -49,7 +49,7 @@ bool TakesSecondComplex(double ar, double ai, double br, double bi, bool max) {
 bool TakesRealOverComplex(double cr, double ci, double r, bool max) {
   if (std::isnan(cr) || std::isnan(ci)) return true;
   if (std::isnan(r)) return false;
-  const int order = CompareMagnitudes(SquaredMagnitudeOf(r, 0.0), SquaredMagnitudeOf(cr, ci));
+  const int order = CompareSquaredModuli(r, 0.0, cr, ci);
   return max ? order >= 0 : order <= 0;
 }
 
@@ -195,17 +195,15 @@ void ReduceComplex(const Walk& w, const unsigned char* inRe, const unsigned char
       int64_t at = 0;
       T bestRe = Load<T>(inRe, first), bestIm = Load<T>(inIm, first);
       bool bestIsNaN = std::isnan(bestRe) || std::isnan(bestIm);
-      SquaredMagnitude bestModulus = bestIsNaN ? SquaredMagnitude{} : SquaredMagnitudeOf(bestRe, bestIm);
       for (int64_t i = 1; i < w.length; ++i) {
         const int64_t k = first + i * w.stride;
         const T re = Load<T>(inRe, k), im = Load<T>(inIm, k);
         if (std::isnan(re) || std::isnan(im)) continue;
         // By squared modulus, kept apart where the plain squares would
         // overflow or vanish.
-        const SquaredMagnitude modulus = SquaredMagnitudeOf(re, im);
-        const int order = CompareMagnitudes(modulus, bestModulus);
+        const int order = bestIsNaN ? 0 : CompareSquaredModuli(re, im, bestRe, bestIm);
         if (bestIsNaN || (max ? order > 0 : order < 0)) {
-          bestRe = re, bestIm = im, bestModulus = modulus, bestIsNaN = false, at = i;
+          bestRe = re, bestIm = im, bestIsNaN = false, at = i;
         }
       }
       std::memcpy(outRe + sizeof(T) * (o * w.stride + t), &bestRe, sizeof(T));

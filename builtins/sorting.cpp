@@ -254,7 +254,7 @@ int CompareSingleElements(int a, int b, void* userData) {
   // The squared moduli in single precision, kept apart where the plain
   // squares would overflow or vanish (past about 1e19 or below 1e-19); then
   // the absolute real parts, compared as such for the same reason.
-  const int byModulus = CompareMagnitudes(SquaredMagnitudeOf(xr, xi), SquaredMagnitudeOf(yr, yi));
+  const int byModulus = CompareSquaredModuli(xr, xi, yr, yi);
   if (byModulus != 0) return byModulus;
   const float xa = std::fabs(xr), ya = std::fabs(yr);
   if (xa != ya) return xa < ya ? -1 : 1;

@@ -1,4 +1,5 @@
 #include "base/sorts.h"
+#include "base/squared_magnitude.h"
 #include "support/special_values.h"
 
 #include <gtest/gtest.h>
@@ -440,6 +441,35 @@ TEST(ShellSortIndicesByCallback, FollowsTheGapSequence) {
   EXPECT_TRUE(log.calls.empty());
   ShellSortIndicesByCallback(0, AllEqual, nullptr, &log, false);
   EXPECT_TRUE(log.calls.empty());
+}
+
+// The comparison of squared moduli on plain sums, where they lie in range,
+// answers as the scaled one everywhere: parts spread over the whole range of
+// exponents (the thresholds of the plain sums among them), ties included.
+template <typename T>
+void ExpectPlainSumsCompareAsScaledOnes(int widestExponent, std::mt19937_64& random) {
+  std::uniform_int_distribution<int> exponent(-widestExponent, widestExponent);
+  std::uniform_real_distribution<double> mantissa(0.5, 1.0);
+  std::bernoulli_distribution coin(0.5);
+  auto part = [&](int e) {
+    const T x = static_cast<T>(std::ldexp(mantissa(random), e));
+    return coin(random) ? -x : x;
+  };
+  for (int k = 0; k < 200000; ++k) {
+    const int e = exponent(random);
+    // Near each other often, so that ties and last-place differences come up.
+    const int f = coin(random) ? e : exponent(random);
+    const T ar = part(e), ai = coin(random) ? part(e - 30) : part(exponent(random));
+    const T br = coin(random) ? ar : part(f), bi = coin(random) ? ai : part(f - 2);
+    const int scaled = CompareMagnitudes(SquaredMagnitudeOf(ar, ai), SquaredMagnitudeOf(br, bi));
+    ASSERT_EQ(CompareSquaredModuli(ar, ai, br, bi), scaled) << ar << " " << ai << " / " << br << " " << bi;
+  }
+}
+
+TEST(SquaredModuli, PlainSumsCompareAsScaledOnesAcrossTheExponents) {
+  std::mt19937_64 random(20261218);
+  ExpectPlainSumsCompareAsScaledOnes<double>(1070, random);
+  ExpectPlainSumsCompareAsScaledOnes<float>(148, random);
 }
 
 }  // namespace
