@@ -29,18 +29,23 @@ int LastErrorCode(InterpContext* ctx, int otherwise) {
   return static_cast<int>(code);
 }
 
-// Pushes the message of the last error as a string.
+// The buffer length that reserves half the free space: the decoding commit
+// keeps a copy of the bytes above the buffer.
+constexpr int kHalfOfFreeSpace = -2;
+
+// Pushes the message of the last error as a string. The message holds the
+// bytes that error's formatting wrote through the source character set, so
+// it is decoded by the same set: a character beyond ASCII comes back as one
+// character, not as the bytes that encode it.
 int PushLastMessage(InterpContext* ctx) {
-  int length = -1;
+  int length = kHalfOfFreeSpace;
   char* buffer = nullptr;
-  if (const int status = ReserveByteStringBuffer(ctx, &length, &buffer)) return status;
+  if (const int status = ReserveCharsetBuffer(ctx, &length, &buffer)) return status;
   int written = 0;
-  // The buffer is a string's character area, twice its length in bytes; the
-  // commit widens at most `length` of them, the text's NUL goes after.
-  if (length > 0) GetErrorText(ctx, ctx->errorLocationCode, false, buffer, length + 1, &written);
-  if (written > length) written = length;
-  CommitByteStringBuffer(ctx, written);
-  return kOk;
+  // `length` counts the buffer's bytes; the text's NUL takes the last one.
+  if (length > 1) GetErrorText(ctx, ctx->errorLocationCode, false, buffer, length, &written);
+  if (written >= length) written = length > 0 ? length - 1 : 0;
+  return CommitCharsetBuffer(ctx, written);
 }
 
 // Adds the top value to the structure below it as field `name`.
@@ -205,11 +210,20 @@ int RethrowBuiltin(InterpContext* ctx, int nargin) {
   int result = 0;
   if (PushStructField(ctx, 0, messageId) == kOk) {
     any = true;
-    char* text = nullptr;
+    uint8_t* text = nullptr;
     int length = 0;
-    if (GetByteStringInPlace(ctx, 0, &text, &length) == kOk && length > 0) {
+    // Encoded as error's formatting encodes a message, so that a message
+    // read back from the last error is raised again with the same bytes.
+    const int encoded =
+        IsString(ctx, 0) ? ConvertArgToByteString(ctx, 0, true, &text, &length) : kWrongType;
+    if (IsMemoryExhaustion(encoded)) {
+      DeleteValues(ctx, 0, 1);
+      return encoded;
+    }
+    if (encoded == kOk && length > 0) {
       // The text lies on the data stack, not in the heap, as SetErrorMessage needs.
-      result = RaiseWithMessage(ctx, code, text, length, args.throwAsCaller);
+      result = RaiseWithMessage(ctx, code, reinterpret_cast<const char*>(text), length,
+                                args.throwAsCaller);
     } else if (code != kUserError) {
       ctx->errorLocationFlag = args.throwAsCaller;
       result = code;

@@ -112,7 +112,9 @@ class StatementCopier {
     if (VerbatimOpenerHere()) return CopyVerbatimBlock(ended);
     switch (c) {
       case '\'':
-        if (EndsOperand(Last())) return CopyChar();  // transpose
+        // An anonymous function's body begins with an operand: a quote
+        // right after its parameter list opens a string.
+        if (EndsOperand(Last()) && len_ != anonymousBodyStart_) return CopyChar();  // transpose
         return CopyString();
       case '@':
         if (pos_ + 1 < n_ && src_[pos_ + 1] == '/') return CopyInlineData();
@@ -235,6 +237,7 @@ class StatementCopier {
     if (c == ']' && (Last() == ',' || Last() == ';')) --len_;
     if (const int status = CopyChar()) return status;
     --depth_;
+    if (parameters_[depth_]) anonymousBodyStart_ = len_;
     if (open == '[') --bracketLevels_;
     return kOk;
   }
@@ -402,6 +405,7 @@ class StatementCopier {
   char opener_[kMaxBracketDepth];
   int openLine_[kMaxBracketDepth];  // where each level was opened
   bool parameters_[kMaxBracketDepth];  // the level is the '(' of '@('
+  int anonymousBodyStart_ = -1;  // the output length right after the last '@(...)'
   int bracketLevels_ = 0;  // open levels opened by '['
   bool split_ = false;
   int leftLength_ = 0;

@@ -170,8 +170,9 @@ int SetLayoutText(FrameworkContext* ctx, int32_t id, const uint8_t* text, int32_
 }
 
 int PushLayoutText(InterpContext* interp, FrameworkContext* ctx, int32_t id) {
-  // All the free room: the text is cut to its length when committed.
-  int capacity = -1;
+  // Half the free room: the commit turns the bytes into characters from a
+  // copy it keeps above the buffer. The text is cut to its length then.
+  int capacity = -2;
   char* buffer = nullptr;
   if (const int status = ReserveCharsetBuffer(interp, &capacity, &buffer)) return status;
   const InstanceRecord* record = FindInstanceRecord(ctx, id);

@@ -178,6 +178,23 @@ TEST(AnonymousFunctions, CaptureCallAndDisplay) {
   test::RunLangCases(cases, AddFunctionValueFunctions);
 }
 
+// A body that begins with a string: the quote after the parameter list opens
+// it (it transposes nothing), so its blanks, '%' and ',' stay in the string.
+// After an operand inside the body a quote still transposes.
+TEST(AnonymousFunctions, BodiesThatBeginWithAString) {
+  const LangCase cases[] = {
+      {"f = @(x) 'a  b'; y = f(1)", "y =\na  b\n"},
+      {"f = @(x) 'a%b,c;'; y = f(1)", "y =\na%b,c;\n"},
+      {"f = @(x)'ab'; y = f(1)", "y =\nab\n"},
+      {"f = @() 'x'''; y = f()", "y =\nx'\n"},
+      {"f = @(x) '\u00e9'; y = double(f(1))", "y =\n       233\n"},
+      {"f = {@(x) 'a b', 1}; y = f{1}(0)", "y =\na b\n"},
+      {"f = @(x) x'; y = f([1 2])", "y =\n         1\n         2\n"},
+      {"f = @(x) (x)' + 1; y = f([1 2])", "y =\n         2\n         3\n"},
+  };
+  test::RunLangCases(cases);
+}
+
 TEST(AnonymousFunctions, Refusals) {
   const LangCase cases[] = {
       {"f = @(x", "", kBadAnonFun, "Bad anonymous function"},

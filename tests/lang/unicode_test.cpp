@@ -93,6 +93,30 @@ TEST(TextsCompiledAtRunTime, KeepEveryCharacter) {
   test::RunLangCases(cases);
 }
 
+// An error's message is formatted through the context's encoder; read back by
+// lasterr, lasterror or a catch it is decoded by the same set, and rethrow
+// encodes it again: every character survives the round trip, and a message
+// written out by the error report stays readable.
+TEST(ErrorMessages, KeepEveryCharacter) {
+  const LangCase cases[] = {
+      {"try, error('m\u00e9\u20acs'), catch e, x = e.message, y = double(e.message), end",
+       "x =\nm\u00e9\u20acs\ny =\n       109       233      8364       115\n"},
+      {"try, error('a:b', '%s\u00fc', '\u00e9'), catch, end; x = double(lasterr)",
+       "x =\n       233       252\n"},
+      // Longer than the room a decoding commit would find above a buffer
+      // that took all the free space.
+      {"try, error(repmat('\u00e9\u20ac', 1, 300)), catch e, x = numel(e.message), "
+       "y = same(e.message, repmat('\u00e9\u20ac', 1, 300)), end",
+       "x =\n       600\ny =\ntrue\n"},
+      {"try, error('\u20ac'), catch, end; e = lasterror(); x = double(e.message)",
+       "x =\n      8364\n"},
+      {"try, error('\u00e9\u20ac'), catch e, end; try, rethrow(e), catch f, x = double(f.message), end",
+       "x =\n       233      8364\n"},
+      {"rethrow(struct('message', '\u00e9\u20ac'))", "", kUserError, "\u00e9\u20ac"},
+  };
+  test::RunLangCases(cases);
+}
+
 // Without an encoder the text is 8-bit: what does not fit a byte is refused.
 // A double-byte set carries its own characters but not Latin-1's upper half.
 TEST(TextsCompiledAtRunTime, OtherSourceCharsets) {

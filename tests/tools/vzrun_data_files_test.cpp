@@ -170,6 +170,34 @@ TEST(VzrunDataFiles, SubplotBuiltinsReadAndSetTheLayout) {
             "    262144         0         0         0         0\n");
 }
 
+// A layout text longer than the little room a reservation of all the free
+// space leaves above it reads back whole: the names are turned into
+// characters beside the buffer, not in room the buffer took.
+TEST(VzrunDataFiles, LongLayoutTextsReadBack) {
+  ProgramDirectory dir("vzrun_data");
+  dir.Write("long.vz", R"(title "long layout"
+functions {@
+function show
+  subplots(sprintf('firstplotwithaverylongname\tsecondplotwithaverylongname\nthirdplot'));
+  s = subplots; disp(size(s)); disp(s);
+@}
+figure "firstplotwithaverylongname"
+draw plot(1:3)
+figure "secondplotwithaverylongname"
+draw plot(3:-1:1)
+figure "thirdplot"
+draw plot(1:2)
+keydown "1" show
+)");
+  const Outcome outcome = RunVzrun(dir, {"long.vz", "--key", "1"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "         1        65\n"
+            "firstplotwithaverylongname\tsecondplotwithaverylongname\n"
+            "thirdplot\t\n");
+  EXPECT_EQ(WithoutGrowth(outcome.err), "");
+}
+
 // Positions given to a grid of several columns make the layout free as the
 // layout menu does: one column of the same subplots, which a saved data
 // file then holds (the free layout counts its subplots by rows).
