@@ -1468,16 +1468,18 @@ int Run(RunState& run) {
           const int32_t segmentBefore = ctx->segmentKind;
           status = CallExtensionInstruction(ctx, opcode, ip, valuesStart);
           // A record that succeeded and left the machine in the frame and
-          // at the position it was called from entered no code of its own
-          // (one that calls code pushes a frame for it, or ran it and came
-          // back): the loop knows the callers and the variables' frame as
-          // before, so that a function calling builtins returns by the
-          // plain return to the caller its call remembered. Its values may
-          // begin elsewhere (a record may give the frame new variables);
-          // code the record compiled may have moved the code area, which
-          // the pointers follow and each remembered caller checks.
+          // at the position after its instruction (where the call stored
+          // it) entered no code of its own (one that calls code pushes a
+          // frame for it, or ran it and came back): the loop knows the
+          // callers and the variables' frame as before, so that a function
+          // calling builtins returns by the plain return to the caller its
+          // call remembered. Where the frame's values begin is read again,
+          // as the reload reads it; code the record compiled may have moved
+          // the code area, which the pointers follow and each remembered
+          // caller checks.
+          const int32_t after = static_cast<int32_t>(2 * (ip + 2 - begin));
           if (status == kOk && ctx->currentFrame == frameBefore && ctx->segmentKind == segmentBefore &&
-              ctx->execOffset == static_cast<int32_t>(2 * (ip + 2 - begin))) {
+              ctx->execOffset == after) {
             knowAsBefore();
             valuesStart = FrameValuesStart(ctx);
             ip += 2;
