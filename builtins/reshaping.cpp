@@ -190,6 +190,21 @@ int ArrayElementCount(InterpContext* ctx, int depth, int64_t* count) {
   return kOk;
 }
 
+// --- index conversion -------------------------------------------------------------
+
+// The 0-based linear index of sub2ind, the engine's position formula worked
+// in doubles: no range check is made, so three or more large subscripts pass
+// what 64 bits hold, where the integer form wraps to another number. Exact
+// wherever the index lies within the integers a double holds.
+double LinearIndexBeyondArrays(int nd, const int32_t* dims, int ns, const int32_t* s) {
+  if (ns == 1) return s[0];
+  auto d = [&](int k) -> double { return k < nd ? dims[k] : 1; };
+  const double d1 = nd < 2 ? 1 : d(1);
+  double c = 0;
+  for (int k = ns - 1; k >= 2; --k) c = c * d(k) + s[k];
+  return d1 * (c * d(0) + s[0]) + s[1];
+}
+
 }  // namespace
 
 int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call) {
@@ -418,8 +433,7 @@ int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call) {
       if (!(v >= INT32_MIN && v <= INT32_MAX)) representable = false;
       position[s] = representable ? static_cast<int32_t>(v) : 0;
     }
-    out[t] = representable ? double(SubscriptsToLinearIndex(nd, dims, subscripts, position) + 1)
-                           : std::nan("");
+    out[t] = representable ? LinearIndexBeyondArrays(nd, dims, subscripts, position) + 1 : std::nan("");
   }
   DeleteValues(ctx, 1, n);
   return kOk;

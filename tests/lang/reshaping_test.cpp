@@ -161,6 +161,9 @@ TEST(Reshaping, IndexConversion) {
       {"x = sub2ind(3, 2, 2)", "x =\n         5\n"},
       {"x = sub2ind([2 3 4], 1, 1)", "", kTooFewArgin, "Too few input arguments"},
       {"x = sub2ind([2 3], 7)", "x =\n         7\n"},
+      // Indices past 2^63 keep their value instead of wrapping.
+      {"x = sub2ind([2^31-1 2^31-1 2^31-1], 2^31-1, 2^31-1, 2^31-1)", "x =\n 9.9035e27\n"},
+      {"x = sub2ind([1e6 1e6 1e6 1e6], 1e6, 1e6, 1e6, 1e6) == 1e24", "x =\ntrue\n"},
       {"x = sub2ind([2 3])", "", kTooFewArgin, "Too few input arguments"},
       {"x = sub2ind({2}, 1, 1)", "", kWrongType, "Wrong type"},
       {"[i, j] = ind2sub([2 3], 4)", "i =\n         2\nj =\n         1\n"},
