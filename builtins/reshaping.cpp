@@ -190,6 +190,39 @@ int ArrayElementCount(InterpContext* ctx, int depth, int64_t* count) {
   return kOk;
 }
 
+// --- index conversion -------------------------------------------------------------
+
+// The 0-based linear index of sub2ind, the engine's position formula worked
+// in doubles: no range check is made, so three or more large subscripts pass
+// what 64 bits hold, where the integer form wraps to another number. Exact
+// wherever the index lies within the integers a double holds.
+double LinearIndexBeyondArrays(int nd, const int32_t* dims, int ns, const int32_t* s) {
+  if (ns == 1) return s[0];
+  auto d = [&](int k) -> double { return k < nd ? dims[k] : 1; };
+  const double d1 = nd < 2 ? 1 : d(1);
+  double c = 0;
+  for (int k = ns - 1; k >= 2; --k) c = c * d(k) + s[k];
+  return d1 * (c * d(0) + s[0]) + s[1];
+}
+
+// 2^63, the first position that 64-bit integers do not hold.
+constexpr double kFirstBeyondInt64 = 9223372036854775808.0;
+
+// LinearIndexToSubscripts for a position of kFirstBeyondInt64 or more, which
+// only an array of that many elements or more has: the same order of
+// division, in doubles.
+void FarPositionToSubscripts(int nd, const int32_t* dims, double position, int32_t* subscripts) {
+  auto d = [&](int k) -> double { return dims[k] > 0 ? dims[k] : 1; };
+  auto take = [&](int k) {
+    const double rest = std::fmod(position, d(k));
+    subscripts[k] = static_cast<int32_t>(rest);
+    position = std::floor((position - rest) / d(k));
+  };
+  take(1);
+  take(0);
+  for (int k = 2; k < nd; ++k) take(k);
+}
+
 }  // namespace
 
 int ReshapeBuiltin(InterpContext* ctx, BuiltinCall call) {
@@ -418,8 +451,7 @@ int Sub2indBuiltin(InterpContext* ctx, BuiltinCall call) {
       if (!(v >= INT32_MIN && v <= INT32_MAX)) representable = false;
       position[s] = representable ? static_cast<int32_t>(v) : 0;
     }
-    out[t] = representable ? double(SubscriptsToLinearIndex(nd, dims, subscripts, position) + 1)
-                           : std::nan("");
+    out[t] = representable ? LinearIndexBeyondArrays(nd, dims, subscripts, position) + 1 : std::nan("");
   }
   DeleteValues(ctx, 1, n);
   return kOk;
@@ -460,8 +492,10 @@ int Ind2subBuiltin(InterpContext* ctx, BuiltinCall call) {
       return status;
     }
   }
-  // Positions wrap around the array, whatever their sign.
-  int64_t span = 1;
+  // Positions wrap around the array, whatever their sign. The array's
+  // element count is held as a double: dimensions given here need not fit
+  // in memory, and their product can pass what 64 bits hold.
+  double span = 1;
   for (int k = 0; k < nd; ++k) span *= std::max<int32_t>(dims[k], 1);
   int32_t subscripts[kMaxDims];
   for (int64_t t = 0; t < inumel; ++t) {
@@ -470,12 +504,10 @@ int Ind2subBuiltin(InterpContext* ctx, BuiltinCall call) {
     double* x = nullptr;
     GetDoubleArrayArg(ctx, m, &xnd, xdims, &xnumel, &x, nullptr);
     const double v = std::trunc(x[t]) - 1;
-    int64_t position = 0;
-    if (std::isfinite(v)) {
-      position = static_cast<int64_t>(std::fmod(v, double(span)));
-      if (position < 0) position += span;
-    }
-    LinearIndexToSubscripts(nd, dims, position, subscripts);
+    double position = std::isfinite(v) ? std::fmod(v, span) : 0;
+    if (position < 0) position += span;
+    if (position < kFirstBeyondInt64) LinearIndexToSubscripts(nd, dims, int64_t(position), subscripts);
+    else FarPositionToSubscripts(nd, dims, position, subscripts);
     for (int o = 0; o < m; ++o) {
       int ond = 0, onumel = 0;
       int32_t odims[kMaxDims];

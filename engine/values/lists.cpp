@@ -254,9 +254,12 @@ int SetListDims(InterpContext* ctx, int ndims, const int32_t* dims) {
     return kOk;
   }
   const bool structs = entry->aux == LIST_STRUCT || entry->aux == LIST_STRUCT_ARRAY;
+  // Trailing ones go, as for every other value: indexing and display take the
+  // count of stored dimensions for the value's own.
+  const int kept = TrimDims(ndims < 0 ? 0 : ndims, dims);
   int32_t values[kMaxDims + 1];
-  std::memcpy(values, dims, 4 * size_t(ndims < 0 ? 0 : ndims));
-  int c = ndims < 0 ? 0 : ndims;
+  std::memcpy(values, dims, 4 * size_t(kept));
+  int c = kept;
   if (structs) values[c++] = shape.fieldCount;
   const int newUnits = DimensionElementUnits(c);
   const int growth = newUnits - oldUnits;

@@ -54,6 +54,7 @@ int PushStructArrayElementAt(InterpContext* ctx, int depth, int32_t offset);
 int PushCellArray(InterpContext* ctx, int ndims, const int32_t* dims);
 // New dimensions for the top list-family value: a list becomes a cell array,
 // a structure a structure array; null dims turn a cell array back into a list.
+// Trailing dimensions of 1 are dropped down to two.
 int SetListDims(InterpContext* ctx, int ndims, const int32_t* dims);
 // New dimensions with the same element count for the top value of any array
 // kind; null dims mean a column.

@@ -49,6 +49,12 @@ TEST(Containers, Num2cell) {
       {"A = [1 2 3; 4 5 6]; c = num2cell(A, [1 1]); x = size(c), y = c{2}",
        "x =\n         1         3\ny =\n         2\n         5\n"},
       {"c = num2cell([1 2], 7); x = size(c)", "x =\n         1         2\n"},
+      // A spanned last dimension leaves no trailing 1 behind: the cells are
+      // reached by two subscripts.
+      {"c = num2cell(reshape(1:8, 2, 2, 2), 3); x = size(c), y = c{1, 2}",
+       "x =\n         2         2\ny =\n1x1x2 array\n(:,:,1) =\n         2\n(:,:,2) =\n         6\n"},
+      {"c = num2cell(reshape(1:8, 2, 2, 2), [2 3]); x = size(c), y = c{2, 1}",
+       "x =\n         2         1\ny =\n1x2x2 array\n(:,:,1) =\n         3         4\n(:,:,2) =\n         7         8\n"},
       {"x = num2cell([1 2], 0)", "", kBadDim, "Bad dimension"},
       {"x = num2cell({1})", "", kWrongTypeBuiltin, "Wrong type"},
   };
@@ -147,6 +153,10 @@ TEST(Containers, StructureArrayConversions) {
        "x =\n         2         1         2\ny =\n         2\nz =\n         3\n"},
       {"c = struct2cell({a=1, b='q'}); x = size(c), y = c{2}", "x =\n         2         1\ny =\nq\n"},
       {"c = struct2cell({1})", "", kWrongTypeBuiltin, "Wrong type"},
+      {"S = structarray('a', {1; 2}); c = struct2cell(S); x = size(c), y = c{1, 2}",
+       "x =\n         1         2\ny =\n         2\n"},
+      {"S = structarray('a', {1; 2}, 'b', {3; 4}); c = struct2cell(S); x = size(c), y = c{2, 1}",
+       "x =\n         2         2\ny =\n         3\n"},
       // Without elements no element tells the field names.
       {"S = structarray('a', {}), x = fieldnames(S), y = size(S)",
        "S =\n1x0 struct array (1 field)\nx =\n {}\ny =\n         1         0\n"},

@@ -161,6 +161,9 @@ TEST(Reshaping, IndexConversion) {
       {"x = sub2ind(3, 2, 2)", "x =\n         5\n"},
       {"x = sub2ind([2 3 4], 1, 1)", "", kTooFewArgin, "Too few input arguments"},
       {"x = sub2ind([2 3], 7)", "x =\n         7\n"},
+      // Indices past 2^63 keep their value instead of wrapping.
+      {"x = sub2ind([2^31-1 2^31-1 2^31-1], 2^31-1, 2^31-1, 2^31-1)", "x =\n 9.9035e27\n"},
+      {"x = sub2ind([1e6 1e6 1e6 1e6], 1e6, 1e6, 1e6, 1e6) == 1e24", "x =\ntrue\n"},
       {"x = sub2ind([2 3])", "", kTooFewArgin, "Too few input arguments"},
       {"x = sub2ind({2}, 1, 1)", "", kWrongType, "Wrong type"},
       {"[i, j] = ind2sub([2 3], 4)", "i =\n         2\nj =\n         1\n"},
@@ -172,6 +175,11 @@ TEST(Reshaping, IndexConversion) {
       {"[i, j, k] = ind2sub([2 3 4], 24)", "i =\n         2\nj =\n         3\nk =\n         4\n"},
       {"[i, j] = ind2sub(3, 5)", "i =\n         2\nj =\n         2\n"},
       {"[i, j] = ind2sub([2 3], NaN)", "", kOutOfRangeArg, "Argument out of range"},
+      // Dimensions whose product passes 2^63 still divide the index.
+      {"[i, j, k, l] = ind2sub([2^16 2^16 2^16 2^16], 2^40 + 5)",
+       "i =\n         1\nj =\n         5\nk =\n       257\nl =\n         1\n"},
+      {"[i, j, k, l] = ind2sub([2^16 2^16 2^16 2^16], 1.5 * 2^63); s = [i j k l]; x = all(s >= 1 & s <= 2^16)",
+       "x =\ntrue\n"},
       {"A = [0 5 0; 7 0 9]; x = A(sub2ind(size(A), 2, 1)), y = A(4)", "x =\n         7\ny =\n         7\n"},
       {"A = [0 5 0; 7 0 9]; [i, j] = ind2sub(size(A), 2); x = A(i, j) == A(2)", "x =\ntrue\n"},
       {"A = reshape(1:24, 2, 3, 4); [i, j, k] = ind2sub(size(A), 17); x = A(i, j, k), y = sub2ind(size(A), i, j, k)", "x =\n        17\ny =\n        17\n"},
