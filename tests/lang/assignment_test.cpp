@@ -618,6 +618,29 @@ TEST(Assignment, GrownContainersKeepTheirElementsWhereTheyWere) {
   RunAssignmentCases(cases);
 }
 
+// The elements of a structure array without fields take no room, yet their
+// count must fit a shape: growth past it is refused before anything
+// changes, where it used to leave an array whose field reached only some of
+// its elements (and that struct2cell then read past its end).
+TEST(Assignment, GrowthOfAStructureArrayWithoutFieldsStaysCountable) {
+  const test::LangCase cases[] = {
+      {"s = struct(); s(65537, 65537).a = 1", "", kObjectTooLarge, "Object too large"},
+      {"s(65537, 65537).a = 1", "", kObjectTooLarge, "Object too large"},
+      {"s = struct(); s(65536, 65536, 2).a = 1", "", kObjectTooLarge, "Object too large"},
+      {"s = struct(); s(2^31 - 1, 2).a = 1", "", kObjectTooLarge, "Object too large"},
+      {"s = struct(); s(3, 4).a = 1; disp(size(s)); disp(s(3, 4).a)",
+       "         3         4\n         1\n"},
+  };
+  RunAssignmentCases(cases);
+  // Whole lines: the array the refused statement leaves behind is read.
+  const test::LangCase after[] = {
+      {"s = struct(); try, s(65537, 65537).a = 1; catch, end; disp(size(s)); disp(numel(s)); "
+       "disp(size(struct2cell(s)))",
+       "         1         1\n         1\n         0         0\n"},
+  };
+  test::RunLangCases(after, test::LangRun{});
+}
+
 // A join right after a statement the general path ran (a row made by a
 // join, stored) still appends where the value lies: the line marker
 // between them, taken by the general path too, calls nothing and leaves
