@@ -362,7 +362,10 @@ int AssignIndexedArray(InterpContext* ctx, int rDepth, int tDepth, int idx, int 
     std::copy(t.dims, t.dims + t.nd, tdims);
   }
   if (m == 0 && (!hasTarget || t.numel == 0)) {
-    // a(:) = b on an empty or undefined a takes b's shape.
+    // a(:) = b on an empty or undefined a takes b's shape. An empty
+    // character array stays one: the conversion gave b the integer class
+    // that holds characters, and only the kind tells them apart.
+    if (hasTarget && t.kind == BLOB_CHAR) EntryAtDepth(ctx, 0)->aux = BLOB_CHAR;
     return kOk;
   }
   int gnd = 2;

@@ -155,6 +155,21 @@ TEST(Assignment, GrowthAndAssignmentOfArrays) {
   RunAssignmentCases(cases);
 }
 
+// An empty array filled through colons alone takes the right-hand side's
+// shape and keeps its own class: characters stay characters, though they
+// share their element class with uint16.
+TEST(Assignment, AnEmptyArrayFilledThroughColonsKeepsItsClass) {
+  const test::LangCase cases[] = {
+      {"a = ''; a(:) = 'abc'\nclass(a)", "a =\nabc\nans =\nchar\n"},
+      {"a = ''; a(:, :) = [72 105]", "a =\nHi\n"},
+      {"s.t = ''; s.t(:) = 'ab'; class(s.t)", "ans =\nchar\n"},
+      {"c = {''}; c{1}(:) = 'ab'; class(c{1})", "ans =\nchar\n"},
+      {"a = logical([]); a(:) = [1 0]", "a =\n T F\n"},
+      {"a = int8([]); a(:) = 'ab'", "a =\n1x2 int8 array\n   97   98\n"},
+  };
+  RunAssignmentCases(cases);
+}
+
 // The rows of deletion from arrays.
 TEST(Assignment, DeletionFromArrays) {
   const test::LangCase cases[] = {
