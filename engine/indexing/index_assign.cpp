@@ -362,7 +362,10 @@ int AssignIndexedArray(InterpContext* ctx, int rDepth, int tDepth, int idx, int 
     std::copy(t.dims, t.dims + t.nd, tdims);
   }
   if (m == 0 && (!hasTarget || t.numel == 0)) {
-    // a(:) = b on an empty or undefined a takes b's shape.
+    // a(:) = b on an empty or undefined a takes b's shape. An empty
+    // character array stays one: the conversion gave b the integer class
+    // that holds characters, and only the kind tells them apart.
+    if (hasTarget && t.kind == BLOB_CHAR) EntryAtDepth(ctx, 0)->aux = BLOB_CHAR;
     return kOk;
   }
   int gnd = 2;
@@ -438,7 +441,10 @@ int BuildContainer(InterpContext* ctx, int32_t kind, int gnd, const int32_t* gdi
   // Every element takes its headers at least: a shape the stacks could not
   // hold is refused before its elements are walked one by one (c{1e6, 1e6}
   // would count a million million of them first). The elements of a
-  // structure array without fields take nothing, and are not walked.
+  // structure array without fields take nothing, and are not walked; their
+  // count must still be one that a container's shape can hold, or a field
+  // given to every element later reaches only the count's low bits.
+  if (numel > INT32_MAX) return kObjectTooLarge;
   const int64_t perElement = int64_t{kElementHeaderUnits} * group;
   const int64_t fewest = perElement > 0 && numel > (INT32_MAX - units) / perElement ? INT64_MAX
                                                                                      : units + numel * perElement;

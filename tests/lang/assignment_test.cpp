@@ -155,6 +155,21 @@ TEST(Assignment, GrowthAndAssignmentOfArrays) {
   RunAssignmentCases(cases);
 }
 
+// An empty array filled through colons alone takes the right-hand side's
+// shape and keeps its own class: characters stay characters, though they
+// share their element class with uint16.
+TEST(Assignment, AnEmptyArrayFilledThroughColonsKeepsItsClass) {
+  const test::LangCase cases[] = {
+      {"a = ''; a(:) = 'abc'\nclass(a)", "a =\nabc\nans =\nchar\n"},
+      {"a = ''; a(:, :) = [72 105]", "a =\nHi\n"},
+      {"s.t = ''; s.t(:) = 'ab'; class(s.t)", "ans =\nchar\n"},
+      {"c = {''}; c{1}(:) = 'ab'; class(c{1})", "ans =\nchar\n"},
+      {"a = logical([]); a(:) = [1 0]", "a =\n T F\n"},
+      {"a = int8([]); a(:) = 'ab'", "a =\n1x2 int8 array\n   97   98\n"},
+  };
+  RunAssignmentCases(cases);
+}
+
 // The rows of deletion from arrays.
 TEST(Assignment, DeletionFromArrays) {
   const test::LangCase cases[] = {
@@ -616,6 +631,29 @@ TEST(Assignment, GrownContainersKeepTheirElementsWhereTheyWere) {
        "         2         2\n         3\ntrue\n"},
   };
   RunAssignmentCases(cases);
+}
+
+// The elements of a structure array without fields take no room, yet their
+// count must fit a shape: growth past it is refused before anything
+// changes, where it used to leave an array whose field reached only some of
+// its elements (and that struct2cell then read past its end).
+TEST(Assignment, GrowthOfAStructureArrayWithoutFieldsStaysCountable) {
+  const test::LangCase cases[] = {
+      {"s = struct(); s(65537, 65537).a = 1", "", kObjectTooLarge, "Object too large"},
+      {"s(65537, 65537).a = 1", "", kObjectTooLarge, "Object too large"},
+      {"s = struct(); s(65536, 65536, 2).a = 1", "", kObjectTooLarge, "Object too large"},
+      {"s = struct(); s(2^31 - 1, 2).a = 1", "", kObjectTooLarge, "Object too large"},
+      {"s = struct(); s(3, 4).a = 1; disp(size(s)); disp(s(3, 4).a)",
+       "         3         4\n         1\n"},
+  };
+  RunAssignmentCases(cases);
+  // Whole lines: the array the refused statement leaves behind is read.
+  const test::LangCase after[] = {
+      {"s = struct(); try, s(65537, 65537).a = 1; catch, end; disp(size(s)); disp(numel(s)); "
+       "disp(size(struct2cell(s)))",
+       "         1         1\n         1\n         0         0\n"},
+  };
+  test::RunLangCases(after, test::LangRun{});
 }
 
 // A join right after a statement the general path ran (a row made by a
