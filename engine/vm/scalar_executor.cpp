@@ -442,6 +442,20 @@ auto Execute(InterpContext* ctx, ScalarTier* cache, const ScalarRun& run, const 
     level->nargout = nargout;
     return given;
   };
+  // The level of `callee`, called by the step `call` whose instructions
+  // count up to `before` (polling past `limit`), entered with `arguments`,
+  // the stacks having room for `room` levels; the callee's steps are next.
+  auto enterLevel = [&](const ScalarStep* call, const ScalarRun* callee, int owner, int64_t room, int before,
+                        int limit, const double* arguments, int n, int nargout) __attribute__((always_inline)) {
+    level = cache->levels;
+    deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
+    counted = before + 1;
+    countLimit = limit;
+    callStep = call;
+    callStart = before;
+    set = enter(callee, owner, arguments, n, cache->values, nargout);
+    v = cache->values;
+  };
   // The end of a function's straight run: the locals it loads have values,
   // its stores give them.
   auto endRun = [&](const ScalarStep* at) __attribute__((always_inline)) {
@@ -1032,14 +1046,7 @@ scalar_call:
     // The callee's level entered with `arguments`, the stacks having room
     // for `room` levels; its steps are next.
     auto enterCallee = [&](int64_t room, const double* arguments) __attribute__((always_inline)) {
-      level = cache->levels;
-      deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
-      counted = before + 1;
-      countLimit = limit;
-      callStep = step;
-      callStart = before;
-      set = enter(callee, calleeOwner, arguments, n, cache->values, nargout);
-      v = cache->values;
+      enterLevel(step, callee, calleeOwner, room, before, limit, arguments, n, nargout);
       step = callee->steps;
     };
     if ((callee->matrixArguments | step->reads) != 0) [[unlikely]] {
@@ -1109,15 +1116,8 @@ value_call:
     }
     const int64_t room = levelsWithRoom(n);
     if (room < 1 || !RoomForScalars(ctx, n)) goto resume;
-    level = cache->levels;
-    deepest = level + (std::min<int64_t>(kScalarMaxDepth, room) - 1);
-    counted = before + 1;
-    countLimit = limit;
-    callStep = step;
-    callStart = before;
     const double arguments[2] = {values[step->left], n == 2 ? values[step->right] : 0.0};
-    set = enter(callee, calleeOwner, arguments, n, cache->values);
-    v = cache->values;
+    enterLevel(step, callee, calleeOwner, room, before, limit, arguments, n, 1);
     step = callee->steps;
     OXE_STEP();
   }
